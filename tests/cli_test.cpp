@@ -1,0 +1,207 @@
+// nicolet2081-cli: its command line, and the real executable's output and
+// exit codes against the simulated instrument and its faulty variants.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "cli/command_line.h"
+#include "cli/console_feedback.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/simulator.h"
+
+namespace {
+
+using cli::CommandLine;
+using cli::ParseCommandLine;
+using testing_support::ReadFileBytes;
+using testing_support::RunProcess;
+using testing_support::ScratchDir;
+using testing_support::SplitCrLfLines;
+using testing_support::WriteFileBytes;
+
+struct ParseCase {
+  std::vector<std::string> arguments;
+  CommandLine::Action action;
+  std::string output;
+  std::string separator;
+  bool raw;
+  bool twoChannels;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << ::testing::PrintToString(c.arguments); }
+
+class CommandLineParsing : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(CommandLineParsing, GivesTheOptionsOfTheTransfer) {
+  const ParseCase& c = GetParam();
+  const CommandLine command = ParseCommandLine(c.arguments);
+  ASSERT_EQ(command.action, c.action) << command.error;
+  if (c.action != CommandLine::Action::kTransfer) return;
+  EXPECT_EQ(command.options.OutputPath, c.output);
+  EXPECT_EQ(command.options.FieldSeparator, c.separator);
+  EXPECT_EQ(command.options.RawData, c.raw);
+  EXPECT_EQ(command.options.TwoChannels, c.twoChannels);
+}
+
+using A = CommandLine::Action;
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineParsing,
+    ::testing::Values(
+        ParseCase{{"out.txt"}, A::kTransfer, "out.txt", " ", false, false},
+        ParseCase{{"-r", "-2", "out.txt"}, A::kTransfer, "out.txt", " ", true, true},
+        ParseCase{{"--raw", "--two-channels", "out.txt"}, A::kTransfer, "out.txt", " ", true, true},
+        ParseCase{{"out.txt", "-s", ";"}, A::kTransfer, "out.txt", ";", false, false},
+        ParseCase{{"-s", "", "out.txt"}, A::kTransfer, "out.txt", "", false, false},
+        ParseCase{{"--separator", "-r", "out.txt"}, A::kTransfer, "out.txt", "-r", false, false},
+        ParseCase{{"--separator=\t", "out.txt"}, A::kTransfer, "out.txt", "\t", false, false},
+        ParseCase{{"--separator=", "out.txt"}, A::kTransfer, "out.txt", "", false, false},
+        ParseCase{{"-s ; ", "out.txt"}, A::kTransfer, "out.txt", " ; ", false, false},
+        ParseCase{{"--", "-r"}, A::kTransfer, "-r", " ", false, false},
+        ParseCase{{"-"}, A::kTransfer, "-", " ", false, false},
+        ParseCase{{"--help"}, A::kHelp, "", "", false, false},
+        ParseCase{{"out.txt", "--version"}, A::kVersion, "", "", false, false},
+        ParseCase{{}, A::kUsageError, "", "", false, false},
+        ParseCase{{"a.txt", "b.txt"}, A::kUsageError, "", "", false, false},
+        ParseCase{{"-x", "out.txt"}, A::kUsageError, "", "", false, false},
+        ParseCase{{"--raw=yes", "out.txt"}, A::kUsageError, "", "", false, false},
+        ParseCase{{"out.txt", "-s"}, A::kUsageError, "", "", false, false},
+        ParseCase{{"-r"}, A::kUsageError, "", "", false, false}));
+
+TEST(ConsoleProgress, DrawsOnlyWhenTheBarChangesAndLeavesAClearLine) {
+  std::FILE* out = std::tmpfile();
+  cli::ConsoleFeedback console(out, true);
+  console.ShowProgress(true);
+  for (int i = 1; i <= 4096; ++i) console.SetProgressPosition(i);
+  console.ShowProgress(false);
+  std::rewind(out);
+  std::string text;
+  for (int c; (c = std::fgetc(out)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(out);
+  EXPECT_NE(text.find("[########################################] 100%"), std::string::npos);
+  const auto draws = std::count(text.begin(), text.end(), '[');
+  EXPECT_GE(draws, 40);
+  EXPECT_LE(draws, 42);
+  EXPECT_EQ(text.back(), '\r') << "the bar is wiped at the end";
+}
+
+TEST(ConsoleProgress, DrawsNothingWhenNotOnATerminal) {
+  std::FILE* out = std::tmpfile();
+  cli::ConsoleFeedback console(out, false);
+  console.ShowProgress(true);
+  for (int i = 1; i <= 4096; ++i) console.SetProgressPosition(i);
+  console.ShowProgress(false);
+  EXPECT_EQ(std::ftell(out), 0);
+  std::fclose(out);
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  Cli() : sim(logs / "sim.log") {}
+
+  testing_support::ProcessResult Run(const std::vector<std::string>& arguments,
+                                     const std::string& libraryPath = SIM_DIR) {
+    std::vector<std::string> argv = {CLI_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProcess(argv, {{"LD_LIBRARY_PATH", libraryPath}, {"LC_ALL", "C"}});
+  }
+
+  ScratchDir dir;
+  ScratchDir logs;
+  testing_support::SimulatorSettings sim;
+};
+
+TEST_F(Cli, RawTwoChannelTransferSucceedsQuietlyAndUnloadsOnce) {
+  const auto result = Run({"--raw", "-2", "-s", ";", dir / "wave.txt"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "") << "no progress bar when standard error is not a terminal";
+  const auto lines = SplitCrLfLines(ReadFileBytes(dir / "wave.txt"));
+  ASSERT_EQ(lines.size(), 2055u);
+  EXPECT_EQ(lines[3], "V-zero;+0000");
+  EXPECT_EQ(lines[7].size(), 11u);
+  EXPECT_EQ(lines[7][5], ';');
+  const auto log = sim.Log();
+  EXPECT_EQ(log.front(), "load");
+  EXPECT_EQ(log.back(), "unload");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "load"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "unload"), 1);
+}
+
+TEST_F(Cli, HelpAndVersionGoToStandardOutput) {
+  auto result = Run({"--help"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out.rfind("Usage: nicolet2081-cli", 0), 0u) << result.out;
+  EXPECT_NE(result.out.find("--two-channels"), std::string::npos);
+  result = Run({"--version"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out.rfind("nicolet2081-cli ", 0), 0u) << result.out;
+  EXPECT_TRUE(sim.Log().empty()) << "neither loads the driver";
+}
+
+TEST_F(Cli, BadUsageExitsWithTwoAndAShortUsage) {
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"-q", "x"}, {"a", "b"}, {"x", "-s"}}) {
+    const auto result = Run(arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("Usage: nicolet2081-cli"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_TRUE(sim.Log().empty());
+  EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST_F(Cli, FileErrorEndsWithItsMessageAndAFullStop) {
+  std::filesystem::create_directory(dir / "folder");
+  const auto result = Run({"-r", dir / "folder"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "Accès au fichier refusé.\n");
+  EXPECT_TRUE(sim.Log().empty()) << "the driver is not loaded";
+}
+
+TEST_F(Cli, DriverLibraryAbsent) {
+  WriteFileBytes(dir / "wave.txt", "previous");
+  const auto result = Run({"-r", dir / "wave.txt"}, logs.Path().string());
+  EXPECT_EQ(result.exitCode, 1);
+  // The loader's reason first, for whoever reads the terminal, then the box.
+  EXPECT_EQ(result.err.rfind("libgpib-32.so: ", 0), 0u) << result.err;
+  const std::string box = "LoadLibrary FAILED!  126\n";
+  ASSERT_GE(result.err.size(), box.size());
+  EXPECT_EQ(result.err.substr(result.err.size() - box.size()), box);
+  EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), "previous");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"wave.txt"});
+}
+
+class CliVariant : public Cli, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CliVariant, LibraryLackingOneEntryFailsTheBindingWithoutCallingAnything) {
+  WriteFileBytes(dir / "wave.txt", "previous");
+  const auto result = Run({"-r", dir / "wave.txt"}, std::string(SIM_VARIANTS_DIR) + "/lib-no-" + GetParam());
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "GetProcAddress FAILED!\n");
+  EXPECT_EQ(sim.Log(), (std::vector<std::string>{"load", "unload"}));
+  EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), "previous");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"wave.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Missing, CliVariant, ::testing::Values("ibwait", "ibrsp", "ibtrg"));
+
+TEST_F(Cli, BusFailureShowsTheFourBoxesAndReleasesTheInstrument) {
+  WriteFileBytes(dir / "wave.txt", "previous");
+  sim.Set("GPIBSIM_FAIL_READ", "100");
+  const auto result = Run({"-r", dir / "wave.txt"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            "2-ibrd error  ibsta = $C100  iberr = 6\n"
+            "ibsta ===>   ERR  TMO  CMPL\n"
+            "iberr ===>   EABO\n"
+            "ibcntl = 0\n");
+  const auto log = sim.Log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "ibonl 1 0");
+  EXPECT_EQ(log.back(), "unload");
+  EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), "previous");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"wave.txt"});
+}
+
+}  // namespace

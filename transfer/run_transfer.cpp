@@ -1,0 +1,113 @@
+#include "transfer/run_transfer.h"
+
+#include "gpib/gpib_binding.h"
+#include "gpib/gpib_report.h"
+#include "transfer/export_file.h"
+#include "transfer/export_lines.h"
+#include "transfer/scaled_export.h"
+#include "transfer/waveform_record.h"
+
+namespace transfer {
+
+namespace {
+
+using gpib::CommandDevice;
+using gpib::DataDevice;
+using gpib::Gpib;
+
+// The instrument's two primary addresses: samples and header are read from
+// the first, the command that asks for the header goes to the second.
+constexpr std::int32_t kBoard = 0;
+constexpr std::int32_t kDataAddress = 14;
+constexpr std::int32_t kCommandAddress = 15;
+constexpr std::int32_t kDataTimeout = 11;
+constexpr std::int32_t kCommandTimeout = 13;
+constexpr std::int32_t kAssertEoi = 1;
+constexpr std::int32_t kNoEos = 0;
+constexpr char kHeaderCommand[] = {'N', '0'};
+
+void OpenDataDevice() {
+  DataDevice = Gpib.ibdev(kBoard, kDataAddress, 0, kDataTimeout, kAssertEoi, kNoEos);
+  if (DataDevice < 0) gpib::ReportGpibError("1-ibdev error");
+  Gpib.ibclr(DataDevice);
+}
+
+void ReadSamples(SampleTable& samples, TransferFeedback& feedback) {
+  // Zeroed once: a short read keeps whatever the previous record left.
+  char record[kRecordSize] = {};
+  for (int i = 1; i <= kSampleCount; ++i) {
+    feedback.SetProgressPosition(i);
+    Gpib.ibrd(DataDevice, record, kRecordSize);
+    if (gpib::GpibCallFailed()) gpib::ReportGpibError("2-ibrd error");
+    samples.Set(i, record);
+  }
+}
+
+HeaderText ReadHeader() {
+  CommandDevice = Gpib.ibdev(kBoard, kCommandAddress, 0, kCommandTimeout, kAssertEoi, kNoEos);
+  Gpib.ibclr(CommandDevice);
+  Gpib.ibwrt(CommandDevice, kHeaderCommand, sizeof kHeaderCommand);
+  HeaderText header;
+  header.reserve(kHeaderSize);
+  char byte = 0;
+  for (std::size_t k = 0; k < kHeaderSize; ++k) {
+    Gpib.ibrd(DataDevice, &byte, 1);
+    header.push_back(byte);
+  }
+  return header;
+}
+
+void WriteExport(ExportFile& file, const TransferOptions& options, const SampleTable& samples,
+                 const HeaderText& header) {
+  const std::string_view separator = options.FieldSeparator;
+  for (int k = 1; k <= static_cast<int>(kHeaderFields.size()); ++k) file.WriteLine(HeaderLine(k, header, separator));
+
+  const int lines = DataLineCount(options.TwoChannels);
+  if (options.RawData) {
+    for (int i = 1; i <= lines; ++i) file.WriteLine(RawDataLine(i, samples, options.TwoChannels, separator));
+    return;
+  }
+  const WaveformHeader scale = DecodeWaveformHeader(header);
+  for (int i = 1; i <= lines; ++i) {
+    file.WriteLine(options.TwoChannels
+                       ? FormatScaledLine(i, scale, separator, samples.Entry(2 * i - 1), samples.Entry(2 * i))
+                       : FormatScaledLine(i, scale, separator, samples.Entry(i)));
+  }
+}
+
+// Leaves the instrument in local, offline, and the window idle: after a
+// complete transfer and after a failed one alike.
+void ReleaseInstrument(TransferFeedback& feedback) {
+  feedback.ShowProgress(false);
+  Gpib.ibclr(DataDevice);
+  Gpib.ibclr(CommandDevice);
+  Gpib.ibonl(DataDevice, 0);
+  Gpib.ibonl(CommandDevice, 0);
+  feedback.SetBusyCursor(false);
+}
+
+}  // namespace
+
+void RunTransfer(const TransferOptions& options, TransferFeedback& feedback) {
+  ExportFile file(options.OutputPath);
+  gpib::LoadGpibDriver();
+  OpenDataDevice();
+  feedback.RepaintNow();
+  feedback.SetBusyCursor(true);
+  feedback.ShowProgress(true);
+
+  SampleTable samples;
+  ReadSamples(samples, feedback);
+  const HeaderText header = ReadHeader();
+  try {
+    WriteExport(file, options, samples, header);
+    file.Commit();
+  } catch (...) {
+    file.Discard();
+    ReleaseInstrument(feedback);
+    throw;
+  }
+  ReleaseInstrument(feedback);
+}
+
+}  // namespace transfer
