@@ -1,0 +1,55 @@
+// What the simulated instrument should do, as the environment asks for it.
+// Every setting has a default; a setting that cannot be used is reported on
+// stderr and replaced by its default, so a typo never crashes a test run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gpibsim {
+
+inline constexpr std::size_t kHeaderSize = 27;
+inline constexpr std::size_t kRecordSize = 7;
+
+using Header = std::array<unsigned char, kHeaderSize>;
+
+// V-norm bit, H-norm bit, memory fraction, V-zero, H-zero, V-norm, H-norm.
+inline constexpr char kDefaultHeaderText[] = "110+0000+00005.0E-031.0E-06";
+
+struct Config {
+    int channels = 1;
+    // Sample values from GPIBSIM_WAVEFORM; empty means the built-in waveform.
+    std::vector<int> waveform;
+    // Raw bytes from GPIBSIM_RECORDS; empty means records are formatted.
+    std::vector<unsigned char> records;
+    Header header = default_header();
+
+    std::int32_t data_handle = 1;
+    std::int32_t command_handle = 2;
+    std::int32_t ibdev_iberr = 0;
+
+    // 1-based sample read that fails; 0 means none does.
+    std::int64_t fail_read = 0;
+    std::int32_t fail_ibsta = 0xC100;
+    std::int32_t fail_iberr = 6;
+    std::int32_t fail_ibcnt = 0;
+
+    // Sample read number -> bytes it delivers.
+    std::map<std::int64_t, int> short_reads;
+
+    std::int64_t latency_us = 0;
+    std::string log_path;
+
+    static Header default_header();
+};
+
+// Reads all GPIBSIM_ variables. Problems go to stderr, one line each.
+Config read_config();
+
+// The log path alone, for the line written when the library is loaded.
+std::string read_log_path();
+
+}  // namespace gpibsim
