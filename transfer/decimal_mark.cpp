@@ -1,0 +1,7 @@
+#include "transfer/decimal_mark.h"
+
+namespace transfer {
+
+char DecimalMark = '.';
+
+}  // namespace transfer

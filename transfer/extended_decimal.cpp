@@ -1,0 +1,244 @@
+#include "transfer/extended_decimal.h"
+
+#include <algorithm>
+#include <bit>
+#include <string>
+
+#include "transfer/extended_format.h"
+#include "transfer/number_bigint.h"
+
+namespace transfer {
+namespace {
+
+using u128 = unsigned __int128;
+
+// A halfway point between two neighbouring extended values has at most
+// 11515 significant digits (an odd 65-bit integer times 5^16446, over a
+// power of ten). Digits beyond this many can only tell on which side of such
+// a point the text lies, so the rest is replaced by one nonzero digit.
+constexpr std::size_t kDecisiveDigits = 11600;
+
+// Below 10^-4952 a value is less than half the smallest subnormal extended
+// (about 3.6e-4951) and reads as zero; from 10^4933 on it is past the largest
+// extended (about 1.19e4932).
+constexpr std::int64_t kZeroBelowDecade = -4951;
+constexpr std::int64_t kOverflowFromDecade = 4933;
+
+constexpr std::uint64_t kPowersOfFive[28] = {
+    1ull,
+    5ull,
+    25ull,
+    125ull,
+    625ull,
+    3125ull,
+    15625ull,
+    78125ull,
+    390625ull,
+    1953125ull,
+    9765625ull,
+    48828125ull,
+    244140625ull,
+    1220703125ull,
+    6103515625ull,
+    30517578125ull,
+    152587890625ull,
+    762939453125ull,
+    3814697265625ull,
+    19073486328125ull,
+    95367431640625ull,
+    476837158203125ull,
+    2384185791015625ull,
+    11920928955078125ull,
+    59604644775390625ull,
+    298023223876953125ull,
+    1490116119384765625ull,
+    7450580596923828125ull,
+};
+
+long double SignedZero(bool negative) { return negative ? -0.0L : 0.0L; }
+
+}  // namespace
+
+ExtendedReading DecimalToExtended(std::string_view digits, std::int64_t exponent10, bool negative) {
+  ExtendedReading reading;
+  const auto first = digits.find_first_not_of('0');
+  if (first == std::string_view::npos) {
+    reading.value = SignedZero(negative);
+    return reading;
+  }
+  digits.remove_prefix(first);
+  const auto last = digits.find_last_not_of('0');
+  exponent10 += static_cast<std::int64_t>(digits.size() - 1 - last);
+  digits = digits.substr(0, last + 1);
+
+  // value < 10^decade and value >= 10^(decade - 1)
+  const std::int64_t decade = static_cast<std::int64_t>(digits.size()) + exponent10;
+  if (decade - 1 >= kOverflowFromDecade) {
+    reading.overflow = true;
+    return reading;
+  }
+  if (decade < kZeroBelowDecade) {
+    reading.value = SignedZero(negative);
+    return reading;
+  }
+
+  std::string shortened;
+  if (digits.size() > kDecisiveDigits) {
+    // The last digit kept is nonzero, so what is dropped is more than nothing.
+    exponent10 += static_cast<std::int64_t>(digits.size() - kDecisiveDigits) - 1;
+    shortened.reserve(kDecisiveDigits + 1);
+    shortened.append(digits.substr(0, kDecisiveDigits));
+    shortened.push_back('1');
+    digits = shortened;
+  }
+
+  // value = numerator / denominator × 2^exponent10, as 10^n = 5^n × 2^n.
+  BigUnsigned numerator = BigUnsigned::FromDecimalDigits(digits);
+  BigUnsigned denominator(1);
+  if (exponent10 >= 0) {
+    numerator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(exponent10));
+  } else {
+    denominator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(-exponent10));
+  }
+  const std::int64_t binaryScale = exponent10;
+
+  // The binary exponent: 2^exponent2 <= value < 2^(exponent2 + 1).
+  std::int64_t exponent2 = static_cast<std::int64_t>(numerator.BitLength()) -
+                           static_cast<std::int64_t>(denominator.BitLength());
+  {
+    BigUnsigned scaledNumerator = numerator;
+    BigUnsigned scaledDenominator = denominator;
+    if (exponent2 >= 0) {
+      scaledDenominator.ShiftLeft(static_cast<std::size_t>(exponent2));
+    } else {
+      scaledNumerator.ShiftLeft(static_cast<std::size_t>(-exponent2));
+    }
+    if (Compare(scaledNumerator, scaledDenominator) < 0) --exponent2;
+  }
+  exponent2 += binaryScale;
+  if (exponent2 > kExtendedExponentBias) {
+    reading.overflow = true;
+    return reading;
+  }
+
+  // The weight of the last significand bit: 64 bits for a normal value, a
+  // fixed weight for a subnormal one.
+  std::int64_t unit = std::max<std::int64_t>(exponent2 - 63, kExtendedSubnormalUnit);
+  const std::int64_t shift = binaryScale - unit;
+  if (shift >= 0) {
+    numerator.ShiftLeft(static_cast<std::size_t>(shift));
+  } else {
+    denominator.ShiftLeft(static_cast<std::size_t>(-shift));
+  }
+  const SmallQuotient division = DivideToSmallQuotient(std::move(numerator), std::move(denominator));
+  u128 significand = division.quotient;
+  if (division.remainderAgainstHalf > 0 ||
+      (division.remainderAgainstHalf == 0 && (significand & 1) != 0)) {
+    ++significand;
+  }
+  if (significand == (u128{1} << 64)) {
+    significand = u128{1} << 63;
+    ++unit;
+  }
+  if (significand == 0) {
+    reading.value = SignedZero(negative);
+    return reading;
+  }
+
+  ExtendedParts parts;
+  parts.negative = negative;
+  parts.significand = static_cast<std::uint64_t>(significand);
+  if ((parts.significand >> 63) != 0) {
+    const std::int64_t biased = unit + 63 + kExtendedExponentBias;
+    if (biased >= kExtendedExponentMax) {
+      reading.overflow = true;
+      return reading;
+    }
+    parts.biasedExponent = static_cast<std::uint16_t>(biased);
+  }
+  reading.value = Compose(parts);
+  return reading;
+}
+
+namespace {
+
+// floor(significand × 2^twos × 5^fives) and where the rest lies against one half.
+SmallQuotient ScaleExactly(std::uint64_t significand, int twos, int fives) {
+  // Most values that the program writes (millivolts to kilovolts, microseconds
+  // to seconds) need no more than 127 bits on either side.
+  const int significandBits = std::bit_width(significand);
+  if (fives >= 0 && fives <= 27 && twos <= 0 && twos > -127) {
+    const u128 product = u128{significand} * kPowersOfFive[fives];
+    SmallQuotient result;
+    if (twos == 0) {
+      result.quotient = product;
+      result.remainderAgainstHalf = -1;
+      return result;
+    }
+    const int drop = -twos;
+    result.quotient = product >> drop;
+    const u128 rest = product & ((u128{1} << drop) - 1);
+    const u128 half = u128{1} << (drop - 1);
+    result.remainderAgainstHalf = rest < half ? -1 : (rest == half ? 0 : 1);
+    return result;
+  }
+  if (fives < 0 && fives >= -27 && twos >= 0 && significandBits + twos <= 127) {
+    const u128 numerator = u128{significand} << twos;
+    const u128 denominator = kPowersOfFive[-fives];
+    SmallQuotient result;
+    result.quotient = numerator / denominator;
+    const u128 rest = numerator - result.quotient * denominator;
+    const u128 twice = rest * 2;
+    result.remainderAgainstHalf = twice < denominator ? -1 : (twice == denominator ? 0 : 1);
+    return result;
+  }
+  BigUnsigned numerator(significand);
+  BigUnsigned denominator(1);
+  if (fives >= 0) {
+    numerator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(fives));
+  } else {
+    denominator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(-fives));
+  }
+  if (twos >= 0) {
+    numerator.ShiftLeft(static_cast<std::size_t>(twos));
+  } else {
+    denominator.ShiftLeft(static_cast<std::size_t>(-twos));
+  }
+  return DivideToSmallQuotient(std::move(numerator), std::move(denominator));
+}
+
+}  // namespace
+
+EighteenDigits RoundTo18Digits(std::uint64_t significand, int binaryExponent) {
+  constexpr std::uint64_t kLow = 100000000000000000ull;    // 10^17
+  constexpr std::uint64_t kHigh = 1000000000000000000ull;  // 10^18
+  // 2^top <= value < 2^(top + 1), so the decimal exponent is one of two;
+  // start from the lower. 1292913986 / 2^32 is log10(2) closely enough for
+  // every extended exponent.
+  const std::int64_t top = binaryExponent + 63;
+  int exponent = static_cast<int>((top * 1292913986) >> 32) + 1;
+  for (;;) {
+    // value / 10^(exponent - 18) = value × 2^(18 - exponent) × 5^(18 - exponent)
+    const int scale = 18 - exponent;
+    SmallQuotient scaled = ScaleExactly(significand, binaryExponent + scale, scale);
+    if (scaled.quotient >= kHigh) {
+      ++exponent;
+      continue;
+    }
+    if (scaled.quotient < kLow) {
+      --exponent;
+      continue;
+    }
+    std::uint64_t digits = static_cast<std::uint64_t>(scaled.quotient);
+    if (scaled.remainderAgainstHalf > 0 || (scaled.remainderAgainstHalf == 0 && (digits & 1) != 0)) {
+      ++digits;
+    }
+    if (digits == kHigh) {
+      digits = kLow;
+      ++exponent;
+    }
+    return {digits, exponent};
+  }
+}
+
+}  // namespace transfer
