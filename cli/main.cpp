@@ -37,6 +37,7 @@ int Transfer(const transfer::TransferOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  cli::UseUtf8Console();
   transfer::DecimalMark = transfer::ReadSystemDecimalMark();
   const cli::CommandLine command = cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {

@@ -6,4 +6,8 @@ namespace cli {
 // helps; in a log file it is noise).
 bool StandardErrorIsTerminal();
 
+// The messages are UTF-8 ("Accès au fichier refusé"); a Windows console
+// shows them right only when told so. Nothing to do elsewhere.
+void UseUtf8Console();
+
 }  // namespace cli

@@ -6,4 +6,6 @@ namespace cli {
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
+void UseUtf8Console() {}
+
 }  // namespace cli

@@ -1,4 +1,5 @@
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -7,5 +8,7 @@
 namespace cli {
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+void UseUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
 
 }  // namespace cli

@@ -11,6 +11,6 @@ fi
 build_dir="${BUILD_DIR:-build-windows}"
 cmake -S . -B "$build_dir" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_EXE_LINKER_FLAGS="-static" \
+  -DCMAKE_EXE_LINKER_FLAGS="-static" -DCMAKE_SHARED_LINKER_FLAGS="-static" \
   -DBUILD_TESTING=OFF -DNICOLET_BUILD_WINDOW=OFF -DNICOLET_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build_dir"
