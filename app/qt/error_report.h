@@ -1,0 +1,29 @@
+// The application's general error report: how a failure that leaves a
+// command reaches the operator. Qt cannot carry an exception through its
+// event handling, so every handler of the window runs inside RunGuarded.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <exception>
+#include <utility>
+
+namespace app::qt {
+
+// A modal box captioned with the application title, stop icon, one OK, the
+// message followed by a full stop.
+void ShowErrorReport(QWidget* owner, const QString& message);
+
+// Runs `handler`; a failure that leaves it is reported and goes no further.
+template <typename Handler>
+void RunGuarded(QWidget* owner, Handler&& handler) noexcept {
+  try {
+    std::forward<Handler>(handler)();
+  } catch (const std::exception& failure) {
+    ShowErrorReport(owner, QString::fromUtf8(failure.what()));
+  } catch (...) {
+    ShowErrorReport(owner, QStringLiteral("Erreur inconnue"));
+  }
+}
+
+}  // namespace app::qt

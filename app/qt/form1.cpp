@@ -1,0 +1,182 @@
+#include "app/qt/form1.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/qt/ansi_text.h"
+#include "app/qt/app_icon.h"
+#include "app/qt/error_report.h"
+#include "app/qt/layout_text.h"
+#include "app/qt/message_boxes.h"
+#include "app/qt/window_feedback.h"
+#include "gpib/gpib_binding.h"
+#include "transfer/run_transfer.h"
+
+namespace app::qt {
+
+namespace {
+
+QRect ToRect(const Bounds& bounds) { return QRect(bounds.left, bounds.top, bounds.width, bounds.height); }
+
+// Qt would grab a shortcut for the '&' of every caption and then fire none
+// of two that share a letter ("&A propos", "&Autre"); the window routes the
+// letters itself.
+void SetCaption(QAbstractButton* button, std::string_view caption) {
+  button->setText(LayoutText(caption));
+  button->setShortcut(QKeySequence());
+}
+
+}  // namespace
+
+TForm1::TForm1(std::unique_ptr<SaveFileChooser> saveDialog)
+    : QWidget(nullptr,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      SaveDialog1(saveDialog ? std::move(saveDialog) : std::make_unique<SaveFileDialog>()) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(LayoutText(kWindowCaption));
+  setWindowIcon(ApplicationIcon());
+  setFixedSize(kClientWidth, kClientHeight);
+  QFont font(LayoutText(kFontFamily));
+  font.setPixelSize(kFontPixelHeight);
+  font.setBold(kFontBold);
+  setFont(font);
+  CreateControls();
+  Button1->setFocus(Qt::OtherFocusReason);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls() {
+  Button1 = new QPushButton(this);
+  Button2 = new QPushButton(this);
+  Button3 = new QPushButton(this);
+  for (const ControlId id : {kButton1, kButton2, kButton3}) {
+    auto* button = static_cast<QPushButton*>(Control(id));
+    SetCaption(button, kControls[id].caption);
+    // Return is handled by the window for every control alike.
+    button->setAutoDefault(false);
+    button->setDefault(kControls[id].isDefault);
+  }
+  connect(Button1, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { Button2Click(); }); });
+  connect(Button3, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { Button3Click(); }); });
+
+  ProgressBar1 = new TransferProgressBar(this);
+  ProgressBar1->setRange(kProgressMinimum, kProgressMaximum);
+  ProgressBar1->setTextVisible(false);
+
+  CheckBox1 = new QCheckBox(this);
+  SetCaption(CheckBox1, kControls[kCheckBox1].caption);
+  CheckBox2 = new QCheckBox(this);
+  SetCaption(CheckBox2, kControls[kCheckBox2].caption);
+
+  const ControlSpec& group = kControls[kSeparat];
+  Separat = new RadioGroup(LayoutText(group.caption), this);
+  for (const SeparatorItem& item : kSeparatorItems) {
+    QRadioButton* button =
+        Separat->AddItem(QString(), ToRect(item.bounds).translated(-group.bounds.left, -group.bounds.top));
+    SetCaption(button, item.caption);
+  }
+  Separat->SetItemIndex(kInitialSeparatorItem);
+  connect(Separat, &RadioGroup::ItemIndexChanged, this, [this] { RunGuarded(this, [this] { SeparatClick(); }); });
+
+  Special = new QLineEdit(this);
+
+  for (std::size_t id = 0; id < kControls.size(); ++id) {
+    const ControlSpec& spec = kControls[id];
+    QWidget* widget = Control(static_cast<ControlId>(id));
+    widget->setObjectName(LayoutText(spec.name));
+    widget->setGeometry(ToRect(spec.bounds));
+    widget->setVisible(spec.visible);
+    widget->setEnabled(spec.enabled);
+    if (!spec.tabStop) widget->setFocusPolicy(Qt::NoFocus);
+    if (!spec.tooltip.empty()) widget->setToolTip(LayoutText(spec.tooltip));
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) box->setChecked(spec.checked);
+  }
+  // The frame's own focus is its selected item's.
+  Separat->setFocusPolicy(Qt::NoFocus);
+  // Special sits inside the frame of Separat, on the row of its last item.
+  Special->raise();
+
+  installEventFilter(this);
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+QWidget* TForm1::Control(ControlId id) const {
+  switch (id) {
+    case kButton1: return Button1;
+    case kButton2: return Button2;
+    case kButton3: return Button3;
+    case kProgressBar1: return ProgressBar1;
+    case kCheckBox1: return CheckBox1;
+    case kCheckBox2: return CheckBox2;
+    case kSeparat: return Separat;
+    case kSpecial: return Special;
+    case kControlCount: break;
+  }
+  return nullptr;
+}
+
+void TForm1::Button1Click() {
+  const std::optional<QString> fileName = SaveDialog1->Execute(this);
+  if (!fileName) return;
+  transfer::TransferOptions options;
+  options.OutputPath = QFile::encodeName(*fileName).toStdString();
+  options.FieldSeparator = FieldSeparatorFor(Separat->ItemIndex(), ToSystemAnsi(Special->text()));
+  options.RawData = CheckBox1->isChecked();
+  options.TwoChannels = CheckBox2->isChecked();
+  WindowFeedback feedback(*this, *ProgressBar1);
+  transfer::RunTransfer(options, feedback);
+}
+
+void TForm1::Button2Click() { close(); }
+
+void TForm1::Button3Click() {
+  ShowMessageBox(this, QMessageBox::Information, LayoutText(kAboutCaption), LayoutText(kAboutText));
+}
+
+void TForm1::FormResize() {
+  // The buttons keep their distance from the bottom of the client area; a
+  // rule on the outer height would depend on the window manager's frame.
+  const int top = ButtonTop(height());
+  for (const ControlId id : kButtonsPlacedOnResize) {
+    QWidget* button = Control(id);
+    button->move(button->x(), top);
+  }
+}
+
+void TForm1::FormClose() { gpib::UnloadGpibDriver(); }
+
+void TForm1::SeparatClick() { Special->setEnabled(Separat->ItemIndex() == kSpecialTextItem); }
+
+void TForm1::showEvent(QShowEvent* event) {
+  // Centred once, at the first showing; later showings keep the place.
+  // Without a window manager nobody else would place the window at all.
+  if (!testAttribute(Qt::WA_Moved)) CentreOnScreen();
+  QWidget::showEvent(event);
+}
+
+void TForm1::CentreOnScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->geometry();
+  const QSize outer = frameGeometry().size();
+  move(area.left() + CentredOrigin(area.width(), outer.width()),
+       area.top() + CentredOrigin(area.height(), outer.height()));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  RunGuarded(this, [this] { FormResize(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  RunGuarded(this, [this] { FormClose(); });
+  event->accept();
+}
+
+}  // namespace app::qt

@@ -1,0 +1,62 @@
+// The main window. It only wires its controls to the commands: the work of
+// a transfer is done by the transfer and the driver binding.
+#pragma once
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "app/qt/progress_bar.h"
+#include "app/qt/radio_group.h"
+#include "app/qt/save_dialog.h"
+#include "app/window_layout.h"
+
+namespace app::qt {
+
+class TForm1 final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `saveDialog`: who answers the save dialog; Qt's file dialog by default.
+  explicit TForm1(std::unique_ptr<SaveFileChooser> saveDialog = nullptr);
+  ~TForm1() override;
+
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QPushButton* Button3 = nullptr;
+  TransferProgressBar* ProgressBar1 = nullptr;
+  std::unique_ptr<SaveFileChooser> SaveDialog1;
+  QCheckBox* CheckBox1 = nullptr;
+  QCheckBox* CheckBox2 = nullptr;
+  RadioGroup* Separat = nullptr;
+  QLineEdit* Special = nullptr;
+
+  // The widget that stands for a control of the layout.
+  QWidget* Control(ControlId id) const;
+
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void FormResize();
+  void FormClose();
+  void SeparatClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CentreOnScreen();
+  bool HandleKey(QObject* receiver, const QKeyEvent& key);
+  bool RunMnemonic(char letter);
+  QWidget* MnemonicWidget(const MnemonicTarget& target) const;
+};
+
+}  // namespace app::qt

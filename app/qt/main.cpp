@@ -1,0 +1,14 @@
+// nicolet2081: the operator's window. One transfer per click on Transfert,
+// until the window is closed.
+#include <QApplication>
+
+#include "app/qt/form1.h"
+#include "app/qt/startup.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  const app::qt::WindowStartUp startUp(application);
+  app::qt::TForm1 Form1;
+  Form1.show();
+  return application.exec();
+}

@@ -1,0 +1,28 @@
+// ProgressBar1: a progress bar that knows which value it last put on the
+// screen, so that a transfer can paint it only when that picture changes.
+#pragma once
+
+#include <QProgressBar>
+
+namespace app::qt {
+
+class TransferProgressBar final : public QProgressBar {
+ public:
+  using QProgressBar::QProgressBar;
+
+  // The value shown by the last paint; -1 before the first one.
+  int PaintedValue() const { return paintedValue_; }
+  int PaintCount() const { return paintCount_; }
+  // How many pixels of the bar `value` fills: two values with the same
+  // count look alike.
+  int FilledPixels(int value) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int paintedValue_ = -1;
+  int paintCount_ = 0;
+};
+
+}  // namespace app::qt

@@ -1,0 +1,373 @@
+// Transfers through the window against the simulated instrument: the save
+// dialog, the options taken from the controls, the progress bar and the
+// cursor, the error reports and the unload when the window closes.
+#include <QCursor>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+#include "app/qt/driver_failure_boxes.h"
+#include "app/qt/form1.h"
+#include "app/qt/window_feedback.h"
+#include "gpib/gpib_binding.h"
+#include "tests/app/window_test_support.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/simulator.h"
+
+using app::qt::TForm1;
+using testing_support::ReadFileBytes;
+using testing_support::ScratchDir;
+using testing_support::SimulatorSettings;
+using testing_support::SplitCrLfLines;
+using testing_support::WriteFileBytes;
+using window_testing::ModalAnswer;
+using window_testing::ScriptedChooser;
+
+namespace {
+
+struct SeenBox {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+};
+
+SeenBox ReadAndClose(QWidget* widget, Qt::Key key = Qt::Key_Return) {
+  SeenBox seen;
+  auto* box = qobject_cast<QMessageBox*>(widget);
+  if (box == nullptr) {
+    widget->close();
+    return seen;
+  }
+  seen.caption = box->windowTitle();
+  seen.text = box->text();
+  seen.icon = box->icon();
+  for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
+  QTest::keyClick(box, key);
+  return seen;
+}
+
+QString Q(const std::string& path) { return QString::fromStdString(path); }
+
+// Types `name` into the file dialog and confirms it with Return, as the
+// operator would; records what the dialog offered first.
+struct DialogAnswer {
+  static DialogAnswer Typing(const QString& name) {
+    DialogAnswer answer;
+    answer.typed = name;
+    return answer;
+  }
+  static DialogAnswer Cancelling() {
+    DialogAnswer answer;
+    answer.cancel = true;
+    return answer;
+  }
+
+  QString typed;
+  bool cancel = false;
+  QString offeredName;       // in the name field when it opened
+  QString offeredFile;       // selected when it opened
+  QString offeredDirectory;  // where it opened
+
+  void operator()(QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (dialog == nullptr) {
+      modal->close();
+      return;
+    }
+    offeredFile = dialog->selectedFiles().value(0);
+    offeredDirectory = dialog->directory().absolutePath();
+    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) offeredName = edit->text();
+    if (cancel) {
+      QTest::keyClick(dialog, Qt::Key_Escape);
+      return;
+    }
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit != nullptr);
+    // Set rather than typed: typing would open the completer's popup.
+    edit->setText(typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+};
+
+}  // namespace
+
+class WindowTransferTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void init();
+  void cleanup();
+  void closingWithoutATransferUnloadsNothing();
+  void separatorFromTheControls_data();
+  void separatorFromTheControls();
+  void wholeTransferThroughTheSaveDialog();
+  void unwritableTargetIsReportedAndTheWindowStays();
+  void conversionFailureLeavesCursorAndBarRestored();
+  void progressIsPaintedOnlyWhenItChanges();
+  void busyCursorDoesNotNest();
+  void driverErrorBox_data();
+  void driverErrorBox();
+
+ private:
+  std::unique_ptr<ScratchDir> dir_;
+  std::unique_ptr<ScratchDir> logs_;
+  std::unique_ptr<SimulatorSettings> sim_;
+};
+
+void WindowTransferTest::init() {
+  dir_ = std::make_unique<ScratchDir>();
+  logs_ = std::make_unique<ScratchDir>();
+  sim_ = std::make_unique<SimulatorSettings>(*logs_ / "sim.log");
+}
+
+void WindowTransferTest::cleanup() {
+  sim_.reset();
+  logs_.reset();
+  dir_.reset();
+  while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+}
+
+void WindowTransferTest::separatorFromTheControls_data() {
+  QTest::addColumn<int>("item");
+  QTest::addColumn<QString>("special");
+  QTest::addColumn<QByteArray>("separator");
+  QTest::newRow("Espace") << 0 << QString("ignored") << QByteArray(" ");
+  QTest::newRow("Virgule") << 1 << QString("ignored") << QByteArray(",");
+  QTest::newRow("Point virgule") << 2 << QString("ignored") << QByteArray(";");
+  QTest::newRow("Tabulation") << 3 << QString("ignored") << QByteArray("\t");
+  QTest::newRow("Autre, empty") << 4 << QString() << QByteArray();
+  QTest::newRow("Autre, several characters with blanks") << 4 << QString(" ; ") << QByteArray(" ; ");
+  QTest::newRow("Autre, accented") << 4 << QString::fromUtf8("é") << QByteArray("\xE9");
+}
+
+void WindowTransferTest::separatorFromTheControls() {
+  QFETCH(int, item);
+  QFETCH(QString, special);
+  QFETCH(QByteArray, separator);
+  const std::string target = *dir_ / "wave.txt";
+  TForm1 form(std::make_unique<ScriptedChooser>(QStringList{Q(target)}));
+  form.show();
+  // Special's text is set while it is enabled, then the item is chosen.
+  form.Separat->SetItemIndex(4);
+  form.Special->setText(special);
+  form.Separat->SetItemIndex(item);
+  form.CheckBox1->setChecked(true);
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  const auto lines = SplitCrLfLines(ReadFileBytes(target));
+  QCOMPARE(lines.size(), std::size_t(7 + 4096));
+  const std::string sep = separator.toStdString();
+  QCOMPARE(lines[0], "V-norm_bit" + sep + "1");
+  QCOMPARE(lines[3], "V-zero" + sep + "+0000");
+  QCOMPARE(lines[7].size(), std::size_t(5));  // one channel: one sample text per line
+  QVERIFY(form.close());
+  QCOMPARE(sim_->Log().back(), std::string("unload"));
+}
+
+void WindowTransferTest::wholeTransferThroughTheSaveDialog() {
+  TForm1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.CheckBox1->setChecked(true);
+  form.CheckBox2->setChecked(true);
+  form.Separat->SetItemIndex(2);
+  const QString expected = Q(*dir_ / "wave.txt");
+
+  // A name typed without extension gets ".txt".
+  auto first = DialogAnswer::Typing(Q(*dir_ / "wave"));
+  {
+    ModalAnswer answer(std::ref(first));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QVERIFY(answer.Seen());
+  }
+  QCOMPARE(first.offeredName, QString());
+  auto lines = SplitCrLfLines(ReadFileBytes(expected.toStdString()));
+  QCOMPARE(lines.size(), std::size_t(7 + 2048));
+  QCOMPARE(lines[6], std::string("H-norm;1.0E-06"));
+  QCOMPARE(lines[7].size(), std::size_t(11));
+  QCOMPARE(lines[7][5], ';');
+  QCOMPARE(dir_->Entries(), std::vector<std::string>{"wave.txt"});
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  QVERIFY(!form.ProgressBar1->isVisible());
+  QCOMPARE(form.ProgressBar1->PaintedValue(), 4096);
+
+  // The next time the dialog offers the same full name, and confirming it
+  // replaces the file without a question.
+  WriteFileBytes(expected.toStdString(), "previous");
+  form.CheckBox2->setChecked(false);
+  auto again = DialogAnswer::Typing(QStringLiteral("wave.txt"));
+  {
+    ModalAnswer answer(std::ref(again));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QVERIFY(answer.Seen());
+  }
+  QCOMPARE(again.offeredFile, expected);
+  QCOMPARE(again.offeredName, QString("wave.txt"));
+  QCOMPARE(again.offeredDirectory, Q(dir_->Path().string()));
+  QCOMPARE(SplitCrLfLines(ReadFileBytes(expected.toStdString())).size(), std::size_t(7 + 4096));
+  QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+  // Cancelling changes nothing and keeps the remembered name.
+  WriteFileBytes(expected.toStdString(), "kept");
+  const auto callsBefore = sim_->Log();
+  auto cancelled = DialogAnswer::Cancelling();
+  {
+    ModalAnswer answer(std::ref(cancelled));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QVERIFY(answer.Seen());
+  }
+  QCOMPARE(cancelled.offeredFile, expected);
+  QCOMPARE(ReadFileBytes(expected.toStdString()), std::string("kept"));
+  QCOMPARE(sim_->Log(), callsBefore);
+  QCOMPARE(dir_->Entries(), std::vector<std::string>{"wave.txt"});
+
+  QVERIFY(form.close());
+  const auto log = sim_->Log();
+  QCOMPARE(std::count(log.begin(), log.end(), std::string("ibrd 1 7")), std::ptrdiff_t(2 * 4096));
+  // Every transfer loads the driver and closing the window undoes one load,
+  // so the library is still held once here; let it go for the next tests.
+  gpib::UnloadGpibDriver();
+  QCOMPARE(sim_->Log().back(), std::string("unload"));
+}
+
+void WindowTransferTest::unwritableTargetIsReportedAndTheWindowStays() {
+  std::filesystem::create_directory(*dir_ / "folder");
+  TForm1 form(std::make_unique<ScriptedChooser>(QStringList{Q(*dir_ / "folder")}));
+  form.show();
+  SeenBox box;
+  ModalAnswer answer([&](QWidget* modal) { box = ReadAndClose(modal); });
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QVERIFY(answer.Seen());
+  QCOMPARE(box.caption, QString("Nicolet 2081"));
+  QCOMPARE(box.text, QString::fromUtf8("Accès au fichier refusé."));
+  QCOMPARE(box.icon, QMessageBox::Critical);
+  QCOMPARE(box.buttons, QStringList{"OK"});
+  QVERIFY(form.isVisible());
+  QVERIFY(form.Button1->isEnabled());
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  QVERIFY(!form.ProgressBar1->isVisible());
+  QVERIFY(sim_->Log().empty());
+  QCOMPARE(dir_->Entries(), std::vector<std::string>{"folder"});
+}
+
+void WindowTransferTest::conversionFailureLeavesCursorAndBarRestored() {
+  const std::string target = *dir_ / "wave.txt";
+  WriteFileBytes(target, "previous");
+  sim_->Set("GPIBSIM_HEADER", "110+00x0+00005.0E-031.0E-06");
+  TForm1 form(std::make_unique<ScriptedChooser>(QStringList{Q(target)}));
+  form.show();
+  SeenBox box;
+  bool busyWhileShown = true;
+  bool barWhileShown = true;
+  ModalAnswer answer([&](QWidget* modal) {
+    busyWhileShown = QApplication::overrideCursor() != nullptr;
+    barWhileShown = form.ProgressBar1->isVisible();
+    box = ReadAndClose(modal, Qt::Key_Escape);
+  });
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QVERIFY(answer.Seen());
+  QCOMPARE(box.caption, QString("Nicolet 2081"));
+  QCOMPARE(box.text, QString("'+00x0' n'est pas une valeur enti\u00e8re correcte."));
+  // The transfer restored both before its failure reached the report.
+  QVERIFY(!busyWhileShown);
+  QVERIFY(!barWhileShown);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  QVERIFY(!form.ProgressBar1->isVisible());
+  QCOMPARE(ReadFileBytes(target), std::string("previous"));
+  QCOMPARE(dir_->Entries(), std::vector<std::string>{"wave.txt"});
+  QVERIFY(form.isVisible());
+  QVERIFY(form.close());
+  QCOMPARE(sim_->Log().back(), std::string("unload"));
+}
+
+void WindowTransferTest::closingWithoutATransferUnloadsNothing() {
+  auto chooser = std::make_unique<ScriptedChooser>();  // cancels
+  ScriptedChooser* answers = chooser.get();
+  TForm1 form(std::move(chooser));
+  form.show();
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QCOMPARE(answers->calls, 1);
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  QVERIFY(!form.isVisible());
+  QVERIFY(sim_->Log().empty());
+  QCOMPARE(dir_->Entries(), std::vector<std::string>{});
+}
+
+void WindowTransferTest::progressIsPaintedOnlyWhenItChanges() {
+  TForm1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  app::qt::TransferProgressBar& bar = *form.ProgressBar1;
+  app::qt::WindowFeedback feedback(form, bar);
+  feedback.ShowProgress(true);
+  QVERIFY(bar.isVisible());
+  const int paintsAtShow = bar.PaintCount();
+  QVERIFY(paintsAtShow > 0);
+  for (int position = 1; position <= 4096; ++position) {
+    feedback.SetProgressPosition(position);
+    // What is on the screen fills as much of the bar as the position does.
+    if (bar.FilledPixels(bar.PaintedValue()) != bar.FilledPixels(position))
+      QFAIL(qPrintable(QStringLiteral("position %1 shown as %2").arg(position).arg(bar.PaintedValue())));
+  }
+  QCOMPARE(bar.PaintedValue(), 4096);
+  const int paints = bar.PaintCount() - paintsAtShow;
+  QVERIFY2(paints >= bar.width() / 2 && paints <= bar.width() + 2, qPrintable(QString::number(paints)));
+  feedback.ShowProgress(false);
+  QVERIFY(!bar.isVisible());
+}
+
+void WindowTransferTest::busyCursorDoesNotNest() {
+  TForm1 form;
+  form.show();
+  app::qt::WindowFeedback feedback(form, *form.ProgressBar1);
+  feedback.SetBusyCursor(true);
+  QVERIFY(QApplication::overrideCursor() != nullptr);
+  QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  feedback.SetBusyCursor(true);
+  feedback.SetBusyCursor(false);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  // A cursor left over by an earlier run does not survive the next one.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  feedback.SetBusyCursor(true);
+  feedback.SetBusyCursor(false);
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void WindowTransferTest::driverErrorBox_data() {
+  QTest::addColumn<int>("key");
+  QTest::newRow("Return") << int(Qt::Key_Return);
+  QTest::newRow("Enter") << int(Qt::Key_Enter);
+  QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+void WindowTransferTest::driverErrorBox() {
+  QFETCH(int, key);
+  app::qt::DriverFailureBoxes boxes;
+  QApplication::setOverrideCursor(Qt::WaitCursor);  // as during a transfer
+  SeenBox box;
+  QRect geometry;
+  Qt::CursorShape cursorWhileShown = Qt::WaitCursor;
+  ModalAnswer answer([&](QWidget* modal) {
+    geometry = modal->frameGeometry();
+    cursorWhileShown = QApplication::overrideCursor()->shape();
+    box = ReadAndClose(modal, Qt::Key(key));
+  });
+  boxes.ShowErrorBox("ibsta ===>   ERR  TMO\rsecond line");
+  QVERIFY(answer.Seen());
+  QCOMPARE(box.caption, QString("Erreur"));
+  QCOMPARE(box.icon, QMessageBox::Critical);
+  QCOMPARE(box.text, QString("ibsta ===>   ERR  TMO\nsecond line"));
+  QCOMPARE(box.buttons, QStringList{"OK"});
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QCOMPARE(geometry.topLeft(),
+           QPoint((screen.width() - geometry.width()) / 2, (screen.height() - geometry.height()) / 2));
+  QCOMPARE(cursorWhileShown, Qt::ArrowCursor);
+  QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+}
+
+QTEST_MAIN(WindowTransferTest)
+#include "window_transfer_test.moc"
