@@ -1,0 +1,110 @@
+# Helpers for driving the window under a private Xvfb with xdotool. Sourced
+# by the end-to-end scripts; every wait polls with a deadline.
+
+# CTest's code for a test that cannot run here.
+readonly SKIPPED=77
+
+require_x_tools() {
+  local tool
+  for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIP: $tool is not installed (Debian packages xvfb and xdotool)"
+      exit "$SKIPPED"
+    fi
+  done
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# A scratch folder for the run, and a private X server on a free display.
+# Sets SCRATCH, DISPLAY, XDG_CONFIG_HOME, XDG_RUNTIME_DIR.
+start_x_session() {
+  SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/nicolet-e2e-XXXXXX")
+  mkdir -m 700 "$SCRATCH/runtime" "$SCRATCH/config"
+  export XDG_RUNTIME_DIR="$SCRATCH/runtime" XDG_CONFIG_HOME="$SCRATCH/config"
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -noreset -nolisten tcp >"$SCRATCH/display" 2>"$SCRATCH/xvfb.log" &
+  XVFB_PID=$!
+  trap stop_x_session EXIT
+  local waited=0
+  until [ -s "$SCRATCH/display" ]; do
+    kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$SCRATCH/xvfb.log")"
+    [ "$waited" -lt 100 ] || fail "Xvfb gave no display number"
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+  export DISPLAY=":$(head -n1 "$SCRATCH/display")"
+}
+
+stop_x_session() {
+  if [ -n "${APP_PID:-}" ] && kill -0 "$APP_PID" 2>/dev/null; then kill "$APP_PID" 2>/dev/null; fi
+  if [ -n "${XVFB_PID:-}" ]; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  fi
+  [ -n "${SCRATCH:-}" ] && rm -rf "$SCRATCH"
+}
+
+# Starts the window program in the background; APP_PID is its process.
+start_app() {
+  "$@" >"$SCRATCH/app.out" 2>"$SCRATCH/app.err" &
+  APP_PID=$!
+}
+
+# The id of a visible window whose whole title is $1 and whose id is not in
+# the list $2 (blank-separated), waiting up to $3 seconds.
+wait_for_window() {
+  local title=$1 known=" ${2:-} " limit=${3:-10} id deadline
+  deadline=$(($(date +%s%N) + limit * 1000000000))
+  while [ "$(date +%s%N)" -lt "$deadline" ]; do
+    for id in $(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null); do
+      case "$known" in *" $id "*) ;; *) echo "$id"; return 0 ;; esac
+    done
+    kill -0 "$APP_PID" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits up to $2 seconds until window $1 is no longer shown.
+wait_until_gone() {
+  local id=$1 limit=${2:-10} deadline
+  deadline=$(($(date +%s%N) + limit * 1000000000))
+  while [ "$(date +%s%N)" -lt "$deadline" ]; do
+    xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$id" || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Gives the keyboard to window $1: without a window manager nobody else does.
+focus_window() {
+  xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
+}
+
+# Waits up to $1 seconds for the program to end; prints its exit code.
+wait_for_exit() {
+  local limit=$1 deadline code
+  deadline=$(($(date +%s%N) + limit * 1000000000))
+  while kill -0 "$APP_PID" 2>/dev/null; do
+    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+  wait "$APP_PID"
+  code=$?
+  APP_PID=
+  echo "$code"
+}
+
+# Waits up to $3 seconds until file $1 holds $2 lines.
+wait_for_lines() {
+  local file=$1 lines=$2 limit=$3 deadline
+  deadline=$(($(date +%s%N) + limit * 1000000000))
+  while [ "$(date +%s%N)" -lt "$deadline" ]; do
+    [ -f "$file" ] && [ "$(wc -l <"$file")" -eq "$lines" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
