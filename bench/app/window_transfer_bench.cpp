@@ -1,0 +1,114 @@
+// One whole transfer in this process, through what each front end adds to
+// it: the command line's feedback (nothing to draw when its output is not a
+// terminal) and the window's Transfer command with its progress bar, its
+// repaint and its cursor (Qt's offscreen platform). The simulated bus costs
+// 0 or 50 µs per call; wall_over_bus is the wall time over that bus time.
+#include <dlfcn.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/qt/form1.h"
+#include "cli/console_feedback.h"
+#include "gpib/gpib_binding.h"
+#include "transfer/run_transfer.h"
+
+namespace {
+
+std::string OutputPath() {
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("nicolet2081-window-bench-" + std::to_string(getpid()) + ".txt"))
+          .string();
+  return path;
+}
+
+class FixedName final : public app::qt::SaveFileChooser {
+ public:
+  std::optional<QString> Execute(QWidget*) override { return QString::fromStdString(OutputPath()); }
+};
+
+// Holds the simulated driver for the whole run, so that neither side pays
+// for loading it, and reads its bus clock.
+void* Simulator() {
+  static void* library = dlopen("libgpib-32.so", RTLD_NOW);
+  return library;
+}
+
+std::int64_t BusTimeNs() {
+  auto busTime = reinterpret_cast<std::int64_t (*)()>(dlsym(Simulator(), "gpibsim_bus_time_ns"));
+  return busTime != nullptr ? busTime() : 0;
+}
+
+template <typename OneTransfer>
+void Measure(benchmark::State& state, OneTransfer&& oneTransfer) {
+  if (Simulator() == nullptr) {
+    state.SkipWithError("libgpib-32.so not found: put the simulator on LD_LIBRARY_PATH");
+    return;
+  }
+  setenv("GPIBSIM_LATENCY_US", std::to_string(state.range(0)).c_str(), 1);
+  unsetenv("GPIBSIM_LOG");
+  oneTransfer();  // warms the file system and the caches
+  double wallNs = 0;
+  const std::int64_t busBefore = BusTimeNs();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    oneTransfer();
+    wallNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double busNs = static_cast<double>(BusTimeNs() - busBefore);
+  if (busNs > 0) state.counters["wall_over_bus"] = wallNs / busNs;
+  std::filesystem::remove(OutputPath());
+}
+
+// What nicolet2081-cli does for one transfer.
+void BM_Transfer_CliFeedback(benchmark::State& state) {
+  transfer::TransferOptions options;
+  options.OutputPath = OutputPath();
+  Measure(state, [&] {
+    cli::ConsoleFeedback console(stderr, false);
+    transfer::RunTransfer(options, console);
+    gpib::UnloadGpibDriver();
+  });
+}
+
+// A click on Transfert, the save dialog answered at once, then the unload
+// that closing the window does.
+void BM_Transfer_Window(benchmark::State& state) {
+  app::qt::TForm1 form(std::make_unique<FixedName>());
+  form.show();
+  QElapsedTimer waited;
+  waited.start();
+  while (!form.windowHandle()->isExposed() && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  Measure(state, [&] {
+    form.Button1->click();
+    gpib::UnloadGpibDriver();
+  });
+  form.hide();
+}
+
+BENCHMARK(BM_Transfer_CliFeedback)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Transfer_Window)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Transfer_CliFeedback)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+BENCHMARK(BM_Transfer_Window)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The window is measured on Qt's offscreen platform unless told otherwise.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
