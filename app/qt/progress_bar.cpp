@@ -1,5 +1,7 @@
 #include "app/qt/progress_bar.h"
 
+#include <algorithm>
+
 namespace app::qt {
 
 int TransferProgressBar::FilledPixels(int value) const {
@@ -8,6 +10,17 @@ int TransferProgressBar::FilledPixels(int value) const {
   // The whole width bounds the groove that the style draws in, so no change
   // of the groove's fill goes unnoticed.
   return static_cast<int>((qint64(value) - minimum()) * width() / range);
+}
+
+void TransferProgressBar::RepaintChange(int shown) {
+  // The style draws the fill inside a frame of a few pixels, so its end
+  // lies within this margin of the proportion of the whole width.
+  constexpr int kMargin = 4;
+  const int from = FilledPixels(shown);
+  const int to = FilledPixels(value());
+  const int left = std::max(0, std::min(from, to) - kMargin);
+  const int right = std::min(width(), std::max(from, to) + kMargin);
+  repaint(QRect(left, 0, right - left, height()));
 }
 
 void TransferProgressBar::paintEvent(QPaintEvent* event) {

@@ -16,6 +16,9 @@ class TransferProgressBar final : public QProgressBar {
   // How many pixels of the bar `value` fills: two values with the same
   // count look alike.
   int FilledPixels(int value) const;
+  // Paints the part of the bar that differs between showing `shown` and
+  // showing the current value, at once.
+  void RepaintChange(int shown);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

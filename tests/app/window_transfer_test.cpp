@@ -109,6 +109,7 @@ class WindowTransferTest : public QObject {
   void unwritableTargetIsReportedAndTheWindowStays();
   void conversionFailureLeavesCursorAndBarRestored();
   void progressIsPaintedOnlyWhenItChanges();
+  void progressStripsLookLikeAWholePaint();
   void busyCursorDoesNotNest();
   void driverErrorBox_data();
   void driverErrorBox();
@@ -318,6 +319,28 @@ void WindowTransferTest::progressIsPaintedOnlyWhenItChanges() {
   QVERIFY2(paints >= bar.width() / 2 && paints <= bar.width() + 2, qPrintable(QString::number(paints)));
   feedback.ShowProgress(false);
   QVERIFY(!bar.isVisible());
+}
+
+void WindowTransferTest::progressStripsLookLikeAWholePaint() {
+  TForm1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  app::qt::TransferProgressBar& bar = *form.ProgressBar1;
+  const auto onScreen = [&] {
+    return form.screen()
+        ->grabWindow(form.winId(), bar.x(), bar.y(), bar.width(), bar.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  app::qt::WindowFeedback feedback(form, bar);
+  feedback.ShowProgress(true);
+  for (int position = 1; position <= 4096; ++position) {
+    feedback.SetProgressPosition(position);
+    if (position % 97 != 0 && position != 4096) continue;
+    const QImage painted = onScreen();
+    bar.repaint();
+    if (onScreen() != painted) QFAIL(qPrintable(QStringLiteral("the bar at %1 differs from a whole paint").arg(position)));
+  }
 }
 
 void WindowTransferTest::busyCursorDoesNotNest() {
