@@ -67,7 +67,10 @@ void TForm1::CreateControls() {
 
   ProgressBar1 = new TransferProgressBar(this);
   ProgressBar1->setRange(kProgressMinimum, kProgressMaximum);
+  // The bar shows no text; without a format Qt also skips formatting a
+  // percentage for each of the 4096 steps of a transfer.
   ProgressBar1->setTextVisible(false);
+  ProgressBar1->setFormat(QString());
 
   CheckBox1 = new QCheckBox(this);
   SetCaption(CheckBox1, kControls[kCheckBox1].caption);
