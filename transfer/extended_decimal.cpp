@@ -1,6 +1,7 @@
 #include "transfer/extended_decimal.h"
 
 #include <algorithm>
+#include <cassert>
 #include <bit>
 #include <string>
 
@@ -182,17 +183,24 @@ SmallQuotient ScaleExactly(std::uint64_t significand, int twos, int fives) {
     result.remainderAgainstHalf = rest < half ? -1 : (rest == half ? 0 : 1);
     return result;
   }
-  if (fives < 0 && fives >= -27 && twos >= 0 && significandBits + twos <= 127) {
-    const u128 numerator = u128{significand} << twos;
-    const u128 denominator = kPowersOfFive[-fives];
-    SmallQuotient result;
-    result.quotient = numerator / denominator;
-    const u128 rest = numerator - result.quotient * denominator;
-    const u128 twice = rest * 2;
-    result.remainderAgainstHalf = twice < denominator ? -1 : (twice == denominator ? 0 : 1);
-    return result;
+  if (fives < 0 && fives >= -27 && significandBits + std::max(twos, 0) <= 127) {
+    const int denominatorBits = std::bit_width(kPowersOfFive[-fives]) + std::max(-twos, 0);
+    if (denominatorBits <= 126) {
+      const u128 numerator = u128{significand} << std::max(twos, 0);
+      const u128 denominator = u128{kPowersOfFive[-fives]} << std::max(-twos, 0);
+      SmallQuotient result;
+      result.quotient = numerator / denominator;
+      const u128 twice = (numerator - result.quotient * denominator) * 2;
+      result.remainderAgainstHalf = twice < denominator ? -1 : (twice == denominator ? 0 : 1);
+      return result;
+    }
   }
   BigUnsigned numerator(significand);
+  if (fives >= 0 && twos <= 0) {
+    // Small values: the denominator is a power of two.
+    numerator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(fives));
+    return DivideByPowerOfTwo(numerator, static_cast<std::size_t>(-twos));
+  }
   BigUnsigned denominator(1);
   if (fives >= 0) {
     numerator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(fives));
@@ -212,33 +220,29 @@ SmallQuotient ScaleExactly(std::uint64_t significand, int twos, int fives) {
 EighteenDigits RoundTo18Digits(std::uint64_t significand, int binaryExponent) {
   constexpr std::uint64_t kLow = 100000000000000000ull;    // 10^17
   constexpr std::uint64_t kHigh = 1000000000000000000ull;  // 10^18
-  // 2^top <= value < 2^(top + 1), so the decimal exponent is one of two;
-  // start from the lower. 1292913986 / 2^32 is log10(2) closely enough for
-  // every extended exponent.
+  // 2^top <= value < 2^(top + 1), so the decimal exponent is floor(top ×
+  // log10 2) + 1 or one more. 1292913986 / 2^32 gives that floor exactly for
+  // every extended exponent: no multiple of log10 2 up to 16445 lies within
+  // 1e-5 of an integer, and the constant errs by less than 1e-6 there.
   const std::int64_t top = binaryExponent + 63;
   int exponent = static_cast<int>((top * 1292913986) >> 32) + 1;
-  for (;;) {
-    // value / 10^(exponent - 18) = value × 2^(18 - exponent) × 5^(18 - exponent)
-    const int scale = 18 - exponent;
-    SmallQuotient scaled = ScaleExactly(significand, binaryExponent + scale, scale);
-    if (scaled.quotient >= kHigh) {
-      ++exponent;
-      continue;
-    }
-    if (scaled.quotient < kLow) {
-      --exponent;
-      continue;
-    }
-    std::uint64_t digits = static_cast<std::uint64_t>(scaled.quotient);
-    if (scaled.remainderAgainstHalf > 0 || (scaled.remainderAgainstHalf == 0 && (digits & 1) != 0)) {
-      ++digits;
-    }
-    if (digits == kHigh) {
-      digits = kLow;
-      ++exponent;
-    }
-    return {digits, exponent};
+  // value / 10^(exponent - 18) = value × 2^(18 - exponent) × 5^(18 - exponent)
+  SmallQuotient scaled = ScaleExactly(significand, binaryExponent + 18 - exponent, 18 - exponent);
+  if (scaled.quotient >= kHigh) {
+    ++exponent;
+    scaled = ScaleExactly(significand, binaryExponent + 18 - exponent, 18 - exponent);
   }
+  assert(scaled.quotient >= kLow && scaled.quotient < kHigh);
+
+  std::uint64_t digits = static_cast<std::uint64_t>(scaled.quotient);
+  if (scaled.remainderAgainstHalf > 0 || (scaled.remainderAgainstHalf == 0 && (digits & 1) != 0)) {
+    ++digits;
+  }
+  if (digits == kHigh) {
+    digits = kLow;
+    ++exponent;
+  }
+  return {digits, exponent};
 }
 
 }  // namespace transfer

@@ -1,5 +1,6 @@
 #include "transfer/number_bigint.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 
@@ -34,6 +35,29 @@ std::size_t BigUnsigned::BitLength() const {
   return (limbs_.size() - 1) * 32 + static_cast<std::size_t>(std::bit_width(limbs_.back()));
 }
 
+bool BigUnsigned::Bit(std::size_t index) const {
+  return index / 32 < limbs_.size() && ((limbs_[index / 32] >> (index % 32)) & 1) != 0;
+}
+
+bool BigUnsigned::AnyBitBelow(std::size_t index) const {
+  const std::size_t whole = std::min(index / 32, limbs_.size());
+  for (std::size_t i = 0; i < whole; ++i) {
+    if (limbs_[i] != 0) return true;
+  }
+  if (whole == limbs_.size() || index % 32 == 0) return false;
+  return (limbs_[whole] & ((std::uint32_t{1} << (index % 32)) - 1)) != 0;
+}
+
+unsigned __int128 BigUnsigned::Low128BitsFrom(std::size_t index) const {
+  auto limb = [this](std::size_t i) -> unsigned __int128 { return i < limbs_.size() ? limbs_[i] : 0u; };
+  const std::size_t first = index / 32;
+  const unsigned part = static_cast<unsigned>(index % 32);
+  const unsigned __int128 low =
+      limb(first) | limb(first + 1) << 32 | limb(first + 2) << 64 | limb(first + 3) << 96;
+  if (part == 0) return low;
+  return low >> part | limb(first + 4) << (128 - part);
+}
+
 void BigUnsigned::MultiplyAdd(std::uint32_t factor, std::uint32_t addend) {
   std::uint64_t carry = addend;
   for (auto& limb : limbs_) {
@@ -42,6 +66,17 @@ void BigUnsigned::MultiplyAdd(std::uint32_t factor, std::uint32_t addend) {
     carry = product >> 32;
   }
   if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+  Trim();
+}
+
+void BigUnsigned::Multiply(std::uint64_t factor) {
+  unsigned __int128 carry = 0;
+  for (auto& limb : limbs_) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(limb) * factor + carry;
+    limb = static_cast<std::uint32_t>(product);
+    carry = product >> 32;
+  }
+  for (; carry != 0; carry >>= 32) limbs_.push_back(static_cast<std::uint32_t>(carry));
   Trim();
 }
 
@@ -104,29 +139,44 @@ void BigUnsigned::Trim() {
   while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
 }
 
-SmallQuotient DivideToSmallQuotient(BigUnsigned numerator, BigUnsigned denominator) {
+SmallQuotient DivideToSmallQuotient(BigUnsigned numerator, const BigUnsigned& denominator) {
   assert(!denominator.IsZero());
+  assert(numerator.BitLength() <= denominator.BitLength() + 64);
   SmallQuotient result;
-  // Binary long division: the quotient has few bits, however long the
-  // operands are, so one compare and subtract per quotient bit is cheap.
-  const std::size_t numeratorBits = numerator.BitLength();
-  const std::size_t denominatorBits = denominator.BitLength();
-  if (numeratorBits >= denominatorBits) {
-    const std::size_t shift = numeratorBits - denominatorBits;
-    assert(shift < 127);
-    BigUnsigned divisor = denominator;
-    divisor.ShiftLeft(shift);
-    for (std::size_t step = 0; step <= shift; ++step) {
-      result.quotient <<= 1;
-      if (Compare(numerator, divisor) >= 0) {
-        numerator.Subtract(divisor);
-        result.quotient |= 1;
-      }
-      if (step < shift) divisor.ShiftRightOne();
+  if (Compare(numerator, denominator) >= 0) {
+    // The top 64 bits of the denominator (rounded up) give a quotient at most
+    // three below the true one; the subtractions after it make up the rest.
+    const std::size_t denominatorBits = denominator.BitLength();
+    const std::size_t drop = denominatorBits > 64 ? denominatorBits - 64 : 0;
+    const unsigned __int128 numeratorTop = numerator.Low128BitsFrom(drop);
+    const unsigned __int128 denominatorTop = denominator.Low128BitsFrom(drop);
+    const unsigned __int128 estimate = numeratorTop / (drop == 0 ? denominatorTop : denominatorTop + 1);
+    BigUnsigned product = denominator;
+    product.Multiply(static_cast<std::uint64_t>(estimate));
+    numerator.Subtract(product);
+    result.quotient = estimate;
+    for (int step = 0; step < 4 && Compare(numerator, denominator) >= 0; ++step) {
+      numerator.Subtract(denominator);
+      ++result.quotient;
     }
+    assert(Compare(numerator, denominator) < 0);
   }
   numerator.ShiftLeft(1);
   result.remainderAgainstHalf = Compare(numerator, denominator);
+  return result;
+}
+
+SmallQuotient DivideByPowerOfTwo(const BigUnsigned& numerator, std::size_t exponent) {
+  assert(numerator.BitLength() <= exponent + 127);
+  SmallQuotient result;
+  for (std::size_t index = numerator.BitLength(); index-- > exponent;) {
+    result.quotient = (result.quotient << 1) | (numerator.Bit(index) ? 1u : 0u);
+  }
+  if (exponent == 0 || !numerator.Bit(exponent - 1)) {
+    result.remainderAgainstHalf = -1;
+  } else {
+    result.remainderAgainstHalf = numerator.AnyBitBelow(exponent - 1) ? 1 : 0;
+  }
   return result;
 }
 

@@ -17,8 +17,12 @@ class BigUnsigned {
 
   bool IsZero() const { return limbs_.empty(); }
   std::size_t BitLength() const;
+  bool Bit(std::size_t index) const;
+  bool AnyBitBelow(std::size_t index) const;
+  unsigned __int128 Low128BitsFrom(std::size_t index) const;  // (*this >> index) mod 2^128
 
   void MultiplyAdd(std::uint32_t factor, std::uint32_t addend);
+  void Multiply(std::uint64_t factor);
   void MultiplyByPowerOfFive(std::uint64_t exponent);
   void ShiftLeft(std::size_t bits);
   void ShiftRightOne();
@@ -33,13 +37,16 @@ class BigUnsigned {
   std::vector<std::uint32_t> limbs_;  // least significant first, no zero on top
 };
 
-// floor(numerator / denominator), which the caller knows to be below 2^127,
-// and where the remainder lies against half the denominator (negative, zero
-// or positive), which is all that rounding to nearest needs.
+// floor(numerator / denominator), and where the remainder lies against half
+// the denominator (negative, zero or positive), which is all that rounding to
+// nearest needs. The conversions only ever ask for quotients of 64 bits.
 struct SmallQuotient {
   unsigned __int128 quotient = 0;
   int remainderAgainstHalf = 0;
 };
-SmallQuotient DivideToSmallQuotient(BigUnsigned numerator, BigUnsigned denominator);
+// The quotient must be below 2^64.
+SmallQuotient DivideToSmallQuotient(BigUnsigned numerator, const BigUnsigned& denominator);
+// For a denominator 2^exponent, by picking bits; the quotient must be below 2^127.
+SmallQuotient DivideByPowerOfTwo(const BigUnsigned& numerator, std::size_t exponent);
 
 }  // namespace transfer

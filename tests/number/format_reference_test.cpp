@@ -44,7 +44,8 @@ TEST(WriterDigits, MatchPrintfAtTheEdges) {
   const long double values[] = {
       LDBL_MIN, LDBL_MAX, 1.0L, 0x1.fffffffffffffffep0L, 1E18L, 999999999999999999.0L, 999999999999999999.5L,
       // 18 digits exactly halfway: the even neighbour is taken.
-      1000000000000000005.0L, 1000000000000000015.0L, 18446744073709551615.0L, 1E-6L, 0.1L, 0.3L,
+      1000000000000000005.0L, 1000000000000000015.0L, 10000000000000000050.0L, 10000000000000000150.0L,
+      18446744073709551615.0L, 1E20L, 3E20L, 1E30L, 0x1p100L, 1E-6L, 0.1L, 0.3L,
       9.99999999999999999L, 1E4932L, 1E-4931L,
   };
   for (const long double value : values) CheckAgainstPrintf(value);
@@ -53,7 +54,7 @@ TEST(WriterDigits, MatchPrintfAtTheEdges) {
 TEST(WriterDigits, MatchPrintfOverTheWholeRange) {
   std::mt19937_64 random(2081);
   std::uniform_int_distribution<int> wholeRange(LDBL_MIN_EXP, LDBL_MAX_EXP);
-  std::uniform_int_distribution<int> programRange(-60, 30);  // about 1e-18 to 1e9
+  std::uniform_int_distribution<int> programRange(-60, 130);  // about 1e-18 to 1e39
   for (int i = 0; i < 40000; ++i) {
     const std::uint64_t bits = random() | (std::uint64_t{1} << 63);
     const int binaryExponent = i % 20 == 0 ? wholeRange(random) : programRange(random);
