@@ -1,8 +1,9 @@
 #include "transfer/extended_decimal.h"
 
 #include <algorithm>
-#include <cassert>
+#include <array>
 #include <bit>
+#include <cassert>
 #include <string>
 
 #include "transfer/extended_format.h"
@@ -25,36 +26,13 @@ constexpr std::size_t kDecisiveDigits = 11600;
 constexpr std::int64_t kZeroBelowDecade = -4951;
 constexpr std::int64_t kOverflowFromDecade = 4933;
 
-constexpr std::uint64_t kPowersOfFive[28] = {
-    1ull,
-    5ull,
-    25ull,
-    125ull,
-    625ull,
-    3125ull,
-    15625ull,
-    78125ull,
-    390625ull,
-    1953125ull,
-    9765625ull,
-    48828125ull,
-    244140625ull,
-    1220703125ull,
-    6103515625ull,
-    30517578125ull,
-    152587890625ull,
-    762939453125ull,
-    3814697265625ull,
-    19073486328125ull,
-    95367431640625ull,
-    476837158203125ull,
-    2384185791015625ull,
-    11920928955078125ull,
-    59604644775390625ull,
-    298023223876953125ull,
-    1490116119384765625ull,
-    7450580596923828125ull,
-};
+// 5^0 to 5^27, the powers of five that fit in 64 bits.
+constexpr auto kPowersOfFive = [] {
+  std::array<std::uint64_t, 28> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 5;
+  return powers;
+}();
 
 long double SignedZero(bool negative) { return negative ? -0.0L : 0.0L; }
 
@@ -131,7 +109,7 @@ ExtendedReading DecimalToExtended(std::string_view digits, std::int64_t exponent
   } else {
     denominator.ShiftLeft(static_cast<std::size_t>(-shift));
   }
-  const SmallQuotient division = DivideToSmallQuotient(std::move(numerator), std::move(denominator));
+  const SmallQuotient division = DivideToSmallQuotient(std::move(numerator), denominator);
   u128 significand = division.quotient;
   if (division.remainderAgainstHalf > 0 ||
       (division.remainderAgainstHalf == 0 && (significand & 1) != 0)) {
@@ -165,8 +143,8 @@ namespace {
 
 // floor(significand × 2^twos × 5^fives) and where the rest lies against one half.
 SmallQuotient ScaleExactly(std::uint64_t significand, int twos, int fives) {
-  // Most values that the program writes (millivolts to kilovolts, microseconds
-  // to seconds) need no more than 127 bits on either side.
+  // Values from about 1e-10 to 1e38, which cover what the program writes from
+  // the instrument's usual norms, need no more than 127 bits on either side.
   const int significandBits = std::bit_width(significand);
   if (fives >= 0 && fives <= 27 && twos <= 0 && twos > -127) {
     const u128 product = u128{significand} * kPowersOfFive[fives];
@@ -212,7 +190,7 @@ SmallQuotient ScaleExactly(std::uint64_t significand, int twos, int fives) {
   } else {
     denominator.ShiftLeft(static_cast<std::size_t>(-twos));
   }
-  return DivideToSmallQuotient(std::move(numerator), std::move(denominator));
+  return DivideToSmallQuotient(std::move(numerator), denominator);
 }
 
 }  // namespace
