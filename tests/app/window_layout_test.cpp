@@ -22,26 +22,26 @@ void PrintTo(const SeparatorCase& c, std::ostream* out) {
   *out << "item " << c.item << ", Special " << ::testing::PrintToString(c.special);
 }
 
-class SeparatorChoice : public ::testing::TestWithParam<SeparatorCase> {};
+class WindowSeparatorChoice : public ::testing::TestWithParam<SeparatorCase> {};
 
-TEST_P(SeparatorChoice, GivesTheFieldSeparator) {
+TEST_P(WindowSeparatorChoice, GivesTheFieldSeparator) {
   EXPECT_EQ(FieldSeparatorFor(GetParam().item, GetParam().special), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SeparatorChoice,
+    Table, WindowSeparatorChoice,
     ::testing::Values(SeparatorCase{0, "ignored", " "}, SeparatorCase{1, "ignored", ","},
                       SeparatorCase{2, "ignored", ";"}, SeparatorCase{3, "ignored", "\t"},
                       SeparatorCase{4, "", ""}, SeparatorCase{4, " - ", " - "},
                       SeparatorCase{4, std::string("a\0b", 3), std::string("a\0b", 3)},
                       SeparatorCase{4, "\xE9\x80", "\xE9\x80"}));
 
-TEST(SeparatorChoice, AnIndexThatNamesNoItemIsRefused) {
+TEST(WindowSeparatorChoice, AnIndexThatNamesNoItemIsRefused) {
   EXPECT_THROW(FieldSeparatorFor(-1, "x"), std::out_of_range);
   EXPECT_THROW(FieldSeparatorFor(5, "x"), std::out_of_range);
 }
 
-TEST(Mnemonics, TheFirstControlInCreationOrderWinsASharedLetter) {
+TEST(WindowMnemonics, TheFirstControlInCreationOrderWinsASharedLetter) {
   const auto any = [](const MnemonicTarget&) { return true; };
   struct Case {
     char letter;
@@ -58,14 +58,14 @@ TEST(Mnemonics, TheFirstControlInCreationOrderWinsASharedLetter) {
   for (const Case& c : cases) EXPECT_EQ(FindMnemonicTarget(c.letter, any), c.target) << c.letter;
 }
 
-TEST(Mnemonics, ALetterSkipsWhatCannotTakeTheFocus) {
+TEST(WindowMnemonics, ALetterSkipsWhatCannotTakeTheFocus) {
   const auto noButton3 = [](const MnemonicTarget& t) { return t.control != app::kButton3; };
   EXPECT_EQ(FindMnemonicTarget('a', noButton3), (MnemonicTarget{app::kSeparat, 4}));
   const auto nothing = [](const MnemonicTarget&) { return false; };
   EXPECT_EQ(FindMnemonicTarget('t', nothing), std::nullopt);
 }
 
-TEST(Mnemonics, CaptionsShowWithoutTheirMarks) {
+TEST(WindowMnemonics, CaptionsShowWithoutTheirMarks) {
   EXPECT_EQ(app::MnemonicLetter("Tab&ulation"), 'U');
   EXPECT_EQ(app::MnemonicLetter("R&&D &x"), 'X');
   EXPECT_EQ(app::MnemonicLetter("Séparateur"), std::nullopt);
@@ -74,7 +74,7 @@ TEST(Mnemonics, CaptionsShowWithoutTheirMarks) {
   EXPECT_EQ(app::ShownCaption("R&&D"), "R&D");
 }
 
-TEST(Layout, TabOrderIsAPermutationAndOnlyButton1HasATooltip) {
+TEST(WindowLayout, TabOrderIsAPermutationAndOnlyButton1HasATooltip) {
   std::set<int> orders;
   for (const auto& control : kControls) {
     orders.insert(control.tabOrder);
@@ -85,7 +85,7 @@ TEST(Layout, TabOrderIsAPermutationAndOnlyButton1HasATooltip) {
   EXPECT_EQ(*orders.rbegin(), static_cast<int>(kControls.size()) - 1);
 }
 
-TEST(Layout, RadioItemsStandInOneColumnInsideTheFrame) {
+TEST(WindowLayout, RadioItemsStandInOneColumnInsideTheFrame) {
   const app::Bounds frame = kControls[app::kSeparat].bounds;
   for (std::size_t k = 0; k < app::kSeparatorItems.size(); ++k) {
     const app::Bounds item = app::kSeparatorItems[k].bounds;
@@ -102,7 +102,7 @@ TEST(Layout, RadioItemsStandInOneColumnInsideTheFrame) {
   EXPECT_GT(special.top + special.height, last.top);
 }
 
-TEST(Layout, ButtonsAndCentring) {
+TEST(WindowLayout, ButtonsAndCentring) {
   EXPECT_EQ(app::ButtonTop(app::kClientHeight), 158);
   EXPECT_EQ(app::ButtonTop(250), 205);
   EXPECT_EQ(app::CentredOrigin(1024, 367), 328);
@@ -111,7 +111,7 @@ TEST(Layout, ButtonsAndCentring) {
   EXPECT_EQ(app::CentredOrigin(367, 367), 0);
 }
 
-TEST(Texts, ReportsAppendOneFullStopAndSplitAtCr) {
+TEST(WindowTexts, ReportsAppendOneFullStopAndSplitAtCr) {
   EXPECT_EQ(app::ErrorReportText("Accès au fichier refusé"), "Accès au fichier refusé.");
   EXPECT_EQ(app::ErrorReportText("Fin."), "Fin..");
   EXPECT_EQ(app::MessageLines(app::kAboutText),
@@ -119,7 +119,7 @@ TEST(Texts, ReportsAppendOneFullStopAndSplitAtCr) {
   EXPECT_EQ(app::MessageLines("one"), std::vector<std::string>{"one"});
 }
 
-TEST(Texts, FileFilterPairs) {
+TEST(WindowTexts, FileFilterPairs) {
   EXPECT_EQ(app::ParseFileFilter(app::kSaveFilter), (std::vector<app::FileFilter>{{"fichier texte", "*.txt"}}));
   EXPECT_EQ(app::ParseFileFilter("a|*.a|b|*.b|dangling"),
             (std::vector<app::FileFilter>{{"a", "*.a"}, {"b", "*.b"}}));
