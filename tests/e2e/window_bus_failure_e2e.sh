@@ -18,10 +18,7 @@ main=$(wait_for_window "Acquisition du Nicolet 2081") || fail "the window did no
 focus_window "$main"
 xdotool key alt+t
 dialog=$(wait_for_window "Save As" "$main") || fail "the save dialog did not show"
-focus_window "$dialog"
-xdotool type --delay 5 "$SCRATCH/out/wave.txt"
-sleep 0.25
-xdotool key Return
+answer_save_dialog "$dialog" "$SCRATCH/out/wave.txt"
 
 seen="$main $dialog"
 for box in 1 2 3 4; do

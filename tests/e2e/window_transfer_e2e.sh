@@ -20,11 +20,7 @@ xdotool key --delay 50 alt+b alt+d alt+p
 sleep 0.25
 xdotool key alt+t
 dialog=$(wait_for_window "Save As" "$main") || fail "the save dialog did not show"
-focus_window "$dialog"
-xdotool type --delay 5 "$SCRATCH/out/wave"
-sleep 0.25
-xdotool key Return
-wait_until_gone "$dialog" || fail "the save dialog stayed open"
+answer_save_dialog "$dialog" "$SCRATCH/out/wave"
 
 wait_for_lines "$SCRATCH/out/wave.txt" $((7 + 2048)) 20 || fail "no complete export file"
 focus_window "$main"

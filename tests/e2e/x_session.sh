@@ -16,6 +16,12 @@ require_x_tools() {
 
 fail() {
   echo "FAIL: $*" >&2
+  if [ -n "${SCRATCH:-}" ]; then
+    [ -s "$SCRATCH/app.err" ] && { echo "--- the program's stderr:" >&2; cat "$SCRATCH/app.err" >&2; }
+    echo "--- windows shown: $(xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null | tr '\n' '|')" >&2
+    [ -f "$SCRATCH/sim.log" ] && echo "--- simulator log: $(wc -l <"$SCRATCH/sim.log") lines, last: $(tail -n1 "$SCRATCH/sim.log")" >&2
+    find "$SCRATCH" -name '*.txt' -exec wc -l {} + >&2 2>/dev/null
+  fi
   exit 1
 }
 
@@ -66,6 +72,24 @@ wait_for_window() {
     sleep 0.05
   done
   return 1
+}
+
+# Types a file name into the save dialog $1 and confirms it. The dialog's
+# completer shows its list as a window of its own, named after the
+# application, and while it is shown it takes Return for itself; Escape
+# closes only the list.
+answer_save_dialog() {
+  local dialog=$1 name=$2 tries
+  focus_window "$dialog"
+  xdotool type --delay 5 "$name"
+  sleep 0.25
+  for tries in $(seq 20); do
+    xdotool search --onlyvisible --name '^Nicolet 2081$' >/dev/null 2>&1 || break
+    xdotool key Escape
+    sleep 0.1
+  done
+  xdotool key Return
+  wait_until_gone "$dialog" || fail "the save dialog stayed open"
 }
 
 # Waits up to $2 seconds until window $1 is no longer shown.
