@@ -1,6 +1,7 @@
 #!/bin/sh
-# Installs what is missing, builds, and fetches a waveform from the
-# simulated instrument with nicolet2081-cli.
+# Installs what is missing, builds, and opens the window on the simulated
+# instrument. Without a display it says so and shows a transfer of the
+# command-line tool instead.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -9,6 +10,16 @@ build_dir="$(pwd)/${BUILD_DIR:-build}"
 
 # The simulated driver stands in for a real GPIB card's libgpib-32.so.
 export LD_LIBRARY_PATH="$build_dir/sim/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "Opening the window on the simulated instrument: click Transfert and choose a file."
+  exec "$build_dir/app/qt/nicolet2081"
+fi
+
+echo "No display here (DISPLAY is not set), so the window cannot open."
+echo "From a desktop session run ./scripts/demo.sh again, or on a virtual display:"
+echo "  xvfb-run -a env LD_LIBRARY_PATH=$build_dir/sim/lib $build_dir/app/qt/nicolet2081"
+echo "Meanwhile, the same transfer with the command-line tool:"
 output="${TMPDIR:-/tmp}/nicolet2081-demo.txt"
 "$build_dir/cli/nicolet2081-cli" "$output"
 echo "Waveform written to $output; its first lines:"
