@@ -68,6 +68,7 @@ struct Simulator {
     std::optional<std::int32_t> data_ud;
     std::optional<std::int32_t> command_ud;
     std::atomic<std::int64_t> bus_time_ns{0};
+    std::atomic<std::int64_t> driver_time_ns{0};
     std::atomic<std::int64_t> call_count{0};
 };
 
@@ -108,11 +109,16 @@ public:
     Call() : lock_(simulator.mutex), start_(Clock::now()) { ++simulator.call_count; }
     ~Call() {
         const std::int64_t latency_us = simulator.latency_us;
-        if (latency_us <= 0) return;
-        const auto deadline = start_ + std::chrono::microseconds(latency_us);
-        while (Clock::now() < deadline) {
+        if (latency_us > 0) {
+            const auto deadline = start_ + std::chrono::microseconds(latency_us);
+            while (Clock::now() < deadline) {
+            }
+            simulator.bus_time_ns += latency_us * 1000;
         }
-        simulator.bus_time_ns += latency_us * 1000;
+        // What the call really took, overshoot and all: set against the
+        // caller's wall time it shows the caller's own share.
+        simulator.driver_time_ns +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
     }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
@@ -259,6 +265,7 @@ GPIBSIM_EXPORT std::int32_t GPIB_CALL ibwait(std::int32_t ud, std::int32_t mask)
 // For the benchmarks: simulated bus time spent and entry calls made since
 // the library was loaded.
 GPIBSIM_EXPORT std::int64_t gpibsim_bus_time_ns(void) { return simulator.bus_time_ns; }
+GPIBSIM_EXPORT std::int64_t gpibsim_driver_time_ns(void) { return simulator.driver_time_ns; }
 GPIBSIM_EXPORT std::int64_t gpibsim_call_count(void) { return simulator.call_count; }
 
 }  // extern "C"

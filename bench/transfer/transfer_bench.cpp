@@ -27,13 +27,15 @@ std::string OutputPath() {
   return path;
 }
 
-// The simulator counts the bus time it has spent; the library is loaded by
-// then, so it can be asked without loading it again.
-std::int64_t SimulatedBusTimeNs() {
+// The simulator counts the bus time it was asked to spend and the time its
+// calls really took (a busy-wait on a virtual machine overshoots now and
+// then); the library is loaded by then, so it can be asked without loading
+// it again.
+std::int64_t SimulatorCounter(const char* name) {
   void* library = dlopen("libgpib-32.so", RTLD_NOW | RTLD_NOLOAD);
   if (library == nullptr) return 0;
-  auto busTime = reinterpret_cast<std::int64_t (*)()>(dlsym(library, "gpibsim_bus_time_ns"));
-  const std::int64_t ns = busTime != nullptr ? busTime() : 0;
+  auto counter = reinterpret_cast<std::int64_t (*)()>(dlsym(library, name));
+  const std::int64_t ns = counter != nullptr ? counter() : 0;
   dlclose(library);
   return ns;
 }
@@ -48,14 +50,21 @@ void Transfer(benchmark::State& state, bool raw, bool twoChannels, int latencyUs
   transfer::RunTransfer(options, feedback);  // loads the driver before the timing starts
 
   double wallNs = 0;
-  const std::int64_t busBefore = SimulatedBusTimeNs();
+  const std::int64_t busBefore = SimulatorCounter("gpibsim_bus_time_ns");
+  const std::int64_t driverBefore = SimulatorCounter("gpibsim_driver_time_ns");
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     transfer::RunTransfer(options, feedback);
     wallNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   }
-  const double busNs = static_cast<double>(SimulatedBusTimeNs() - busBefore);
-  if (busNs > 0) state.counters["wall_over_bus"] = wallNs / busNs;
+  const double busNs = static_cast<double>(SimulatorCounter("gpibsim_bus_time_ns") - busBefore);
+  const double driverNs = static_cast<double>(SimulatorCounter("gpibsim_driver_time_ns") - driverBefore);
+  if (busNs > 0) {
+    // Wall time over the bus time asked for, and over the time the driver's
+    // calls really took: the second is the program's own share alone.
+    state.counters["wall_over_bus"] = wallNs / busNs;
+    state.counters["wall_over_driver"] = wallNs / driverNs;
+  }
   std::filesystem::remove(options.OutputPath);
 }
 
