@@ -3,14 +3,13 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFont>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "app/qt/ansi_text.h"
 #include "app/qt/app_icon.h"
 #include "app/qt/error_report.h"
 #include "app/qt/layout_text.h"
 #include "app/qt/message_boxes.h"
+#include "app/qt/screen_centre.h"
 #include "app/qt/window_feedback.h"
 #include "gpib/gpib_binding.h"
 #include "transfer/run_transfer.h"
@@ -159,17 +158,8 @@ void TForm1::SeparatClick() { Special->setEnabled(Separat->ItemIndex() == kSpeci
 void TForm1::showEvent(QShowEvent* event) {
   // Centred once, at the first showing; later showings keep the place.
   // Without a window manager nobody else would place the window at all.
-  if (!testAttribute(Qt::WA_Moved)) CentreOnScreen();
+  if (!testAttribute(Qt::WA_Moved)) CentreOnScreen(*this);
   QWidget::showEvent(event);
-}
-
-void TForm1::CentreOnScreen() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  const QRect area = screen->geometry();
-  const QSize outer = frameGeometry().size();
-  move(area.left() + CentredOrigin(area.width(), outer.width()),
-       area.top() + CentredOrigin(area.height(), outer.height()));
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -53,7 +53,6 @@ class TForm1 final : public QWidget {
 
  private:
   void CreateControls();
-  void CentreOnScreen();
   bool HandleKey(QObject* receiver, const QKeyEvent& key);
   bool RunMnemonic(char letter);
   QWidget* MnemonicWidget(const MnemonicTarget& target) const;

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 
 #include "app/qt/layout_text.h"
+#include "app/qt/screen_centre.h"
 #include "app/window_layout.h"
 
 namespace app::qt {
@@ -23,12 +23,7 @@ class ScreenCentredBox final : public QMessageBox {
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
     if (event->spontaneous()) return;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) return;
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.left() + CentredOrigin(area.width(), outer.width()),
-         area.top() + CentredOrigin(area.height(), outer.height()));
+    CentreOnScreen(*this);
   }
 };
 

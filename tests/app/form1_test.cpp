@@ -17,34 +17,11 @@
 
 using app::qt::TForm1;
 using window_testing::ModalAnswer;
+using window_testing::ReadAndClose;
+using window_testing::SeenBox;
 using window_testing::ScriptedChooser;
 
 namespace {
-
-// What a message box showed before it was closed.
-struct SeenBox {
-  QString caption;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QStringList buttons;
-  QRect geometry;
-};
-
-SeenBox ReadAndClose(QWidget* widget, Qt::Key key = Qt::Key_Return) {
-  SeenBox seen;
-  auto* box = qobject_cast<QMessageBox*>(widget);
-  if (box == nullptr) {
-    widget->close();
-    return seen;
-  }
-  seen.caption = box->windowTitle();
-  seen.text = box->text();
-  seen.icon = box->icon();
-  for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
-  seen.geometry = box->frameGeometry();
-  QTest::keyClick(box, key);
-  return seen;
-}
 
 // A window shown, active, with its own save dialog stand-in.
 struct ShownForm {

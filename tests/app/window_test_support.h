@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
@@ -82,5 +84,30 @@ class ScriptedChooser final : public app::qt::SaveFileChooser {
  private:
   QStringList answers_;
 };
+
+// What a message box showed before it was closed.
+struct SeenBox {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  QRect geometry;
+};
+
+inline SeenBox ReadAndClose(QWidget* widget, Qt::Key key = Qt::Key_Return) {
+  SeenBox seen;
+  auto* box = qobject_cast<QMessageBox*>(widget);
+  if (box == nullptr) {
+    widget->close();
+    return seen;
+  }
+  seen.caption = box->windowTitle();
+  seen.text = box->text();
+  seen.icon = box->icon();
+  for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
+  seen.geometry = box->frameGeometry();
+  QTest::keyClick(box, key);
+  return seen;
+}
 
 }  // namespace window_testing

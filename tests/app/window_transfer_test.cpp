@@ -25,31 +25,11 @@ using testing_support::SimulatorSettings;
 using testing_support::SplitCrLfLines;
 using testing_support::WriteFileBytes;
 using window_testing::ModalAnswer;
+using window_testing::ReadAndClose;
+using window_testing::SeenBox;
 using window_testing::ScriptedChooser;
 
 namespace {
-
-struct SeenBox {
-  QString caption;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QStringList buttons;
-};
-
-SeenBox ReadAndClose(QWidget* widget, Qt::Key key = Qt::Key_Return) {
-  SeenBox seen;
-  auto* box = qobject_cast<QMessageBox*>(widget);
-  if (box == nullptr) {
-    widget->close();
-    return seen;
-  }
-  seen.caption = box->windowTitle();
-  seen.text = box->text();
-  seen.icon = box->icon();
-  for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
-  QTest::keyClick(box, key);
-  return seen;
-}
 
 QString Q(const std::string& path) { return QString::fromStdString(path); }
 
