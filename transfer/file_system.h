@@ -13,7 +13,9 @@ namespace transfer::fs {
 struct ExportTarget {
   std::string path;       // where the finished file goes (links followed)
   bool exists = false;
-  std::uint32_t mode = 0;  // permissions to give the new file
+  bool writtenInPlace = false;  // a device or pipe: written directly, never replaced
+  std::uint32_t mode = 0;  // permissions (attributes on Windows) to give the new file
+  std::uint32_t owner = 0, group = 0;  // of an existing target; unused on Windows
 };
 
 // Fails now, before the instrument is touched, when the target could not be

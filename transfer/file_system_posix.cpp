@@ -54,15 +54,13 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// Devices and pipes are written in place: there is nothing on them to
-// protect, and renaming over them would replace the node itself.
-bool WrittenInPlace(const struct stat& info) { return !S_ISREG(info.st_mode); }
-
 }  // namespace
 
 ExportTarget CheckExportTarget(const std::string& path) {
   if (path.empty()) ThrowFileError(ENOENT);
-  ExportTarget target{path, false, static_cast<std::uint32_t>(NewFileMode())};
+  ExportTarget target;
+  target.path = path;
+  target.mode = static_cast<std::uint32_t>(NewFileMode());
 
   struct stat info {};
   if (lstat(path.c_str(), &info) != 0) {
@@ -81,14 +79,18 @@ ExportTarget CheckExportTarget(const std::string& path) {
   if (fd < 0) ThrowFileError(errno);
   close(fd);
   target.exists = true;
+  // Devices and pipes are written in place: there is nothing on them to
+  // protect, and renaming over them would replace the node itself.
+  target.writtenInPlace = !S_ISREG(info.st_mode);
   target.mode = info.st_mode & 07777;
+  target.owner = info.st_uid;
+  target.group = info.st_gid;
   return target;
 }
 
 TempFile CreateTempFileBeside(const ExportTarget& target) {
   TempFile file;
-  struct stat info {};
-  if (target.exists && stat(target.path.c_str(), &info) == 0 && WrittenInPlace(info)) {
+  if (target.writtenInPlace) {
     const int fd = open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) ThrowFileError(errno);
     file.handle = fd;
@@ -100,10 +102,11 @@ TempFile CreateTempFileBeside(const ExportTarget& target) {
   if (fd < 0) ThrowFileError(errno);
   file.handle = fd;
   file.path = name;
-  if (fchmod(fd, static_cast<mode_t>(target.mode)) != 0 ||
-      (target.exists && stat(target.path.c_str(), &info) == 0 && fchown(fd, info.st_uid, info.st_gid) != 0)) {
-    // Not fatal: the export is still right, only its permissions differ
-    // (another owner's file can only be taken over by root).
+  // Not fatal when refused: the export is still right, only its permissions
+  // differ (another owner's file can only be taken over by root).
+  [[maybe_unused]] const int modeKept = fchmod(fd, static_cast<mode_t>(target.mode));
+  if (target.exists) {
+    [[maybe_unused]] const int ownerKept = fchown(fd, target.owner, target.group);
   }
   return file;
 }

@@ -25,7 +25,8 @@ HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle);
 
 ExportTarget CheckExportTarget(const std::string& path) {
   if (path.empty()) ThrowFileError(ERROR_PATH_NOT_FOUND);
-  ExportTarget target{path, false, 0};
+  ExportTarget target;
+  target.path = path;
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();

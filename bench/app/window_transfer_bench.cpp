@@ -2,21 +2,19 @@
 // it: the command line's feedback (nothing to draw when its output is not a
 // terminal) and the window's Transfer command with its progress bar, its
 // repaint and its cursor (Qt's offscreen platform). The simulated bus costs
-// 0 or 50 µs per call; wall_over_bus is the wall time over that bus time.
-#include <dlfcn.h>
-
+// 0 or 50 µs per call.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWindow>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/qt/form1.h"
+#include "bench/simulated_bus.h"
 #include "cli/console_feedback.h"
 #include "gpib/gpib_binding.h"
 #include "transfer/run_transfer.h"
@@ -35,44 +33,11 @@ class FixedName final : public app::qt::SaveFileChooser {
   std::optional<QString> Execute(QWidget*) override { return QString::fromStdString(OutputPath()); }
 };
 
-// Holds the simulated driver for the whole run, so that neither side pays
-// for loading it, and reads its bus clock.
-void* Simulator() {
-  static void* library = dlopen("libgpib-32.so", RTLD_NOW);
-  return library;
-}
-
-std::int64_t BusTimeNs() {
-  auto busTime = reinterpret_cast<std::int64_t (*)()>(dlsym(Simulator(), "gpibsim_bus_time_ns"));
-  return busTime != nullptr ? busTime() : 0;
-}
-
-template <typename OneTransfer>
-void Measure(benchmark::State& state, OneTransfer&& oneTransfer) {
-  if (Simulator() == nullptr) {
-    state.SkipWithError("libgpib-32.so not found: put the simulator on LD_LIBRARY_PATH");
-    return;
-  }
-  setenv("GPIBSIM_LATENCY_US", std::to_string(state.range(0)).c_str(), 1);
-  unsetenv("GPIBSIM_LOG");
-  oneTransfer();  // warms the file system and the caches
-  double wallNs = 0;
-  const std::int64_t busBefore = BusTimeNs();
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    oneTransfer();
-    wallNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  }
-  const double busNs = static_cast<double>(BusTimeNs() - busBefore);
-  if (busNs > 0) state.counters["wall_over_bus"] = wallNs / busNs;
-  std::filesystem::remove(OutputPath());
-}
-
 // What nicolet2081-cli does for one transfer.
 void BM_Transfer_CliFeedback(benchmark::State& state) {
   transfer::TransferOptions options;
   options.OutputPath = OutputPath();
-  Measure(state, [&] {
+  bench::MeasureTransfers(state, static_cast<int>(state.range(0)), [&] {
     cli::ConsoleFeedback console(stderr, false);
     transfer::RunTransfer(options, console);
     gpib::UnloadGpibDriver();
@@ -88,7 +53,7 @@ void BM_Transfer_Window(benchmark::State& state) {
   waited.start();
   while (!form.windowHandle()->isExposed() && waited.elapsed() < 5000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  Measure(state, [&] {
+  bench::MeasureTransfers(state, static_cast<int>(state.range(0)), [&] {
     form.Button1->click();
     gpib::UnloadGpibDriver();
   });

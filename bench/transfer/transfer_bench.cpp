@@ -1,15 +1,12 @@
 // Whole transfers against the simulated instrument: how long the program's
 // own work takes (no bus latency), and how much it adds to a bus that costs
 // 50 µs per call, as a real one does.
-#include <dlfcn.h>
-
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench/simulated_bus.h"
 #include "transfer/run_transfer.h"
 
 namespace {
@@ -27,44 +24,13 @@ std::string OutputPath() {
   return path;
 }
 
-// The simulator counts the bus time it was asked to spend and the time its
-// calls really took (a busy-wait on a virtual machine overshoots now and
-// then); the library is loaded by then, so it can be asked without loading
-// it again.
-std::int64_t SimulatorCounter(const char* name) {
-  void* library = dlopen("libgpib-32.so", RTLD_NOW | RTLD_NOLOAD);
-  if (library == nullptr) return 0;
-  auto counter = reinterpret_cast<std::int64_t (*)()>(dlsym(library, name));
-  const std::int64_t ns = counter != nullptr ? counter() : 0;
-  dlclose(library);
-  return ns;
-}
-
 void Transfer(benchmark::State& state, bool raw, bool twoChannels, int latencyUs) {
-  setenv("GPIBSIM_LATENCY_US", std::to_string(latencyUs).c_str(), 1);
   transfer::TransferOptions options;
   options.OutputPath = OutputPath();
   options.RawData = raw;
   options.TwoChannels = twoChannels;
   NoFeedback feedback;
-  transfer::RunTransfer(options, feedback);  // loads the driver before the timing starts
-
-  double wallNs = 0;
-  const std::int64_t busBefore = SimulatorCounter("gpibsim_bus_time_ns");
-  const std::int64_t driverBefore = SimulatorCounter("gpibsim_driver_time_ns");
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    transfer::RunTransfer(options, feedback);
-    wallNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  }
-  const double busNs = static_cast<double>(SimulatorCounter("gpibsim_bus_time_ns") - busBefore);
-  const double driverNs = static_cast<double>(SimulatorCounter("gpibsim_driver_time_ns") - driverBefore);
-  if (busNs > 0) {
-    // Wall time over the bus time asked for, and over the time the driver's
-    // calls really took: the second is the program's own share alone.
-    state.counters["wall_over_bus"] = wallNs / busNs;
-    state.counters["wall_over_driver"] = wallNs / driverNs;
-  }
+  bench::MeasureTransfers(state, latencyUs, [&] { transfer::RunTransfer(options, feedback); });
   std::filesystem::remove(options.OutputPath);
 }
 
