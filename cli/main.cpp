@@ -9,7 +9,7 @@
 #include "cli/console_feedback.h"
 #include "cli/terminal.h"
 #include "gpib/gpib_binding.h"
-#include "transfer/decimal_mark.h"
+#include "numbers/decimal_mark.h"
 #include "transfer/run_transfer.h"
 
 namespace {

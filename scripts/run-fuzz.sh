@@ -18,12 +18,12 @@ mkdir -p "$out/corpus"
 
 sources=(
   "$root/tests/number/number_text_fuzz.cpp"
-  "$root/transfer/decimal_mark.cpp"
-  "$root/transfer/extended_decimal.cpp"
-  "$root/transfer/extended_to_double.cpp"
-  "$root/transfer/number_bigint.cpp"
-  "$root/transfer/number_format.cpp"
-  "$root/transfer/number_text.cpp"
+  "$root/numbers/decimal_mark.cpp"
+  "$root/numbers/extended_decimal.cpp"
+  "$root/numbers/extended_to_double.cpp"
+  "$root/numbers/number_bigint.cpp"
+  "$root/numbers/number_format.cpp"
+  "$root/numbers/number_text.cpp"
 )
 "$cxx" -std=c++20 -O1 -g -Wall -Wextra \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \

@@ -8,7 +8,7 @@
 #include "tests/support/feedback_recorder.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
-#include "transfer/decimal_mark.h"
+#include "numbers/decimal_mark.h"
 #include "transfer/run_transfer.h"
 #include "transfer/scaled_export.h"
 #include "transfer/transfer_error.h"

@@ -1,6 +1,6 @@
 #include "transfer/scaled_export.h"
 
-#include "transfer/number_text.h"
+#include "numbers/number_text.h"
 
 namespace transfer {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "transfer/decimal_mark.h"
+#include "numbers/decimal_mark.h"
 #include "transfer/waveform_record.h"
 
 namespace transfer {

@@ -4,7 +4,7 @@
 #include "app/qt/layout_text.h"
 #include "app/window_layout.h"
 #include "gpib/program_end.h"
-#include "transfer/decimal_mark.h"
+#include "numbers/decimal_mark.h"
 
 namespace app::qt {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/number_text.h"
+#include "numbers/number_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/number_bigint.h"
+#include "numbers/number_bigint.h"
 
 namespace transfer {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "number_test_support.h"
-#include "transfer/number_text.h"
+#include "numbers/number_text.h"
 #include "transfer/transfer_error.h"
 
 namespace transfer {

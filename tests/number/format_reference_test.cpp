@@ -10,8 +10,8 @@
 #include <string>
 
 #include "number_test_support.h"
-#include "transfer/extended_decimal.h"
-#include "transfer/number_text.h"
+#include "numbers/extended_decimal.h"
+#include "numbers/number_text.h"
 #include "transfer/transfer_error.h"
 
 namespace transfer {

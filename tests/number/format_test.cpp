@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "transfer/number_text.h"
+#include "numbers/number_text.h"
 
 namespace transfer {
 namespace {

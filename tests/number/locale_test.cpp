@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "transfer/decimal_mark.h"
-#include "transfer/number_text.h"
+#include "numbers/decimal_mark.h"
+#include "numbers/number_text.h"
 #include "transfer/transfer_error.h"
 
 namespace transfer {

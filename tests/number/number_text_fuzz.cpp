@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "transfer/number_text.h"
+#include "numbers/number_text.h"
 #include "transfer/transfer_error.h"
 
 namespace {

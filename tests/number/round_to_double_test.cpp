@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "transfer/number_text.h"
+#include "numbers/number_text.h"
 #include "transfer/transfer_error.h"
 
 namespace transfer {

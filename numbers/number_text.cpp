@@ -4,8 +4,8 @@
 // floats, "inf", the locale's decimal point) than the export rules allow.
 #include <string>
 
-#include "transfer/extended_decimal.h"
-#include "transfer/number_text.h"
+#include "numbers/extended_decimal.h"
+#include "numbers/number_text.h"
 #include "transfer/transfer_error.h"
 
 namespace transfer {

@@ -1,4 +1,4 @@
-#include "transfer/decimal_mark.h"
+#include "numbers/decimal_mark.h"
 
 namespace transfer {
 

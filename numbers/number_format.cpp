@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "transfer/extended_decimal.h"
-#include "transfer/extended_format.h"
-#include "transfer/number_text.h"
+#include "numbers/extended_decimal.h"
+#include "numbers/extended_format.h"
+#include "numbers/number_text.h"
 
 namespace transfer {
 namespace {

@@ -1,7 +1,7 @@
 // The header's norm fields are kept as doubles, so their extended values are
 // rounded once more. Going past the double range there is an error of its
 // own, distinct from a text that cannot be read at all.
-#include "transfer/number_text.h"
+#include "numbers/number_text.h"
 #include "transfer/transfer_error.h"
 
 namespace transfer {

@@ -1,4 +1,4 @@
-#include "transfer/extended_decimal.h"
+#include "numbers/extended_decimal.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <cassert>
 #include <string>
 
-#include "transfer/extended_format.h"
-#include "transfer/number_bigint.h"
+#include "numbers/extended_format.h"
+#include "numbers/number_bigint.h"
 
 namespace transfer {
 namespace {

@@ -1,4 +1,4 @@
-#include "transfer/number_bigint.h"
+#include "numbers/number_bigint.h"
 
 #include <algorithm>
 #include <bit>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "transfer/decimal_mark.h"
+#include "numbers/decimal_mark.h"
 
 namespace transfer {
 

@@ -3,7 +3,7 @@
 // makes the call fail, and then the program uses '.'.
 #include <windows.h>
 
-#include "transfer/decimal_mark.h"
+#include "numbers/decimal_mark.h"
 
 namespace transfer {
 

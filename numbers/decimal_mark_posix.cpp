@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "transfer/decimal_mark.h"
+#include "numbers/decimal_mark.h"
 
 namespace transfer {
 
