@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "gpib/failure_advice.h"
 #include "gpib/gpib_binding.h"
 #include "gpib/program_end.h"
 
@@ -64,6 +65,12 @@ void ReportGpibError(const std::string& message) {
   ShowDriverErrorBox(StatusFlagsText(CurrentIbsta()));
   ShowDriverErrorBox(ErrorCodeText(CurrentIberr()));
   ShowDriverErrorBox(CountText(CurrentIbcntl()));
+  // The boxes speak the driver's language; an operator at a real card also
+  // needs the likely cause and what to do about it.
+  if (const std::string advice = FailureAdvice(CurrentIbsta(), CurrentIberr(), CurrentIbcntl()); !advice.empty()) {
+    std::fprintf(stderr, "%s\n", advice.c_str());
+    std::fflush(stderr);
+  }
   // Release the instrument rather than leave it in remote.
   Gpib.ibonl(DataDevice, 0);
   CloseDriverLibrary(Gpib.DriverLibrary);

@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/console_feedback.h"
+#include "gpib/failure_advice.h"
 #include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
@@ -195,7 +196,8 @@ TEST_F(Cli, BusFailureShowsTheFourBoxesAndReleasesTheInstrument) {
             "2-ibrd error  ibsta = $C100  iberr = 6\n"
             "ibsta ===>   ERR  TMO  CMPL\n"
             "iberr ===>   EABO\n"
-            "ibcntl = 0\n");
+            "ibcntl = 0\n" +
+                std::string(gpib::kAdviceNoListener) + "\n");
   const auto log = sim.Log();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[log.size() - 2], "ibonl 1 0");

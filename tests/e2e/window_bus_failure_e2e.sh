@@ -35,4 +35,8 @@ code=$(wait_for_exit 10) || fail "the program did not end after the fourth box"
 [ "$(ls -A "$SCRATCH/out")" = "wave.txt" ] || fail "stray files: $(ls -A "$SCRATCH/out")"
 [ "$(tail -n2 "$SCRATCH/sim.log" | tr '\n' ' ')" = "ibonl 1 0 unload " ] ||
   fail "the instrument was not released: $(tail -n2 "$SCRATCH/sim.log")"
-echo "PASS: bus failure, four boxes, exit code 1"
+case "$(tail -n1 "$SCRATCH/app.err")" in
+  "No instrument answers at GPIB address 14: "*) ;;
+  *) fail "no plain-words line after the boxes on stderr: $(tail -n1 "$SCRATCH/app.err")" ;;
+esac
+echo "PASS: bus failure, four boxes, exit code 1, plain words on stderr"

@@ -1,0 +1,124 @@
+// The eleven names the program binds, forwarded to the machine's real GPIB
+// driver. Neither linux-gpib nor NI-488.2 exports user_ibsta, user_iberr and
+// user_ibcnt, so after every call the adapter copies that call's status
+// into them before it returns.
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+
+#include "drivers/gpib-adapter/backend_choice.h"
+#include "gpib/gpib_entry_types.h"
+
+#define GPIB_ADAPTER_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+GPIB_ADAPTER_EXPORT std::int32_t user_ibsta = 0;
+GPIB_ADAPTER_EXPORT std::int32_t user_iberr = 0;
+GPIB_ADAPTER_EXPORT std::int32_t user_ibcnt = 0;
+}
+
+namespace {
+
+using gpib_adapter::Backend;
+using gpib_adapter::CallStatus;
+
+constexpr std::int32_t kEdvr = 0;
+constexpr std::int32_t kEarg = 4;
+
+// No backend: the driver failed (EDVR), and the count carries the system
+// error that says a needed library is missing, as linux-gpib leaves an
+// errno there on EDVR.
+constexpr CallStatus kNoDriver{gpib::kIbstaErr, kEdvr, ELIBACC};
+// A negative 32-bit count would reach the backend as a huge unsigned one.
+constexpr CallStatus kNegativeCount{gpib::kIbstaErr, kEarg, 0};
+
+// Calls and the copy of their status happen under one lock, so a copy never
+// mixes two calls.
+std::mutex adapterMutex;
+std::unique_ptr<Backend> backend;
+
+std::int32_t Publish(const CallStatus& status) {
+  user_ibsta = status.ibsta;
+  user_iberr = status.iberr;
+  user_ibcnt = status.ibcnt;
+  return status.ibsta;
+}
+
+template <typename Call>
+std::int32_t Forward(Call call) {
+  std::lock_guard<std::mutex> lock(adapterMutex);
+  if (!backend) return Publish(kNoDriver);
+  call(*backend);
+  return Publish(backend->LastStatus());
+}
+
+}  // namespace
+
+extern "C" {
+
+// The backend is chosen by the first open, and again by every open until
+// one is found, so a driver installed while the window is open is used by
+// its next transfer.
+GPIB_ADAPTER_EXPORT std::int32_t ibdev(std::int32_t board, std::int32_t pad, std::int32_t sad,
+                                       std::int32_t tmo, std::int32_t eot, std::int32_t eos) {
+  std::lock_guard<std::mutex> lock(adapterMutex);
+  if (!backend) backend = gpib_adapter::ChooseBackend();
+  if (!backend) {
+    Publish(kNoDriver);
+    return -1;
+  }
+  const std::int32_t ud = backend->ibdev(board, pad, sad, tmo, eot, eos);
+  Publish(backend->LastStatus());
+  return ud;
+}
+
+GPIB_ADAPTER_EXPORT std::int32_t ibclr(std::int32_t ud) {
+  return Forward([&](Backend& b) { b.ibclr(ud); });
+}
+
+GPIB_ADAPTER_EXPORT std::int32_t ibonl(std::int32_t ud, std::int32_t v) {
+  return Forward([&](Backend& b) { b.ibonl(ud, v); });
+}
+
+GPIB_ADAPTER_EXPORT std::int32_t ibrd(std::int32_t ud, void* buf, std::int32_t cnt) {
+  if (cnt < 0) {
+    std::lock_guard<std::mutex> lock(adapterMutex);
+    return Publish(kNegativeCount);
+  }
+  return Forward([&](Backend& b) { b.ibrd(ud, buf, cnt); });
+}
+
+GPIB_ADAPTER_EXPORT std::int32_t ibwrt(std::int32_t ud, const void* buf, std::int32_t cnt) {
+  if (cnt < 0) {
+    std::lock_guard<std::mutex> lock(adapterMutex);
+    return Publish(kNegativeCount);
+  }
+  return Forward([&](Backend& b) { b.ibwrt(ud, buf, cnt); });
+}
+
+GPIB_ADAPTER_EXPORT std::int32_t ibrsp(std::int32_t ud, char* spr) {
+  return Forward([&](Backend& b) { b.ibrsp(ud, spr); });
+}
+
+GPIB_ADAPTER_EXPORT std::int32_t ibtrg(std::int32_t ud) {
+  return Forward([&](Backend& b) { b.ibtrg(ud); });
+}
+
+GPIB_ADAPTER_EXPORT std::int32_t ibwait(std::int32_t ud, std::int32_t mask) {
+  return Forward([&](Backend& b) { b.ibwait(ud, mask); });
+}
+
+}  // extern "C"
+
+// The exports keep the exact types the program casts its look-ups to.
+static_assert(std::is_same_v<decltype(user_ibsta), std::int32_t>);
+static_assert(std::is_same_v<decltype(&ibclr), gpib::IbclrEntry>);
+static_assert(std::is_same_v<decltype(&ibdev), gpib::IbdevEntry>);
+static_assert(std::is_same_v<decltype(&ibonl), gpib::IbonlEntry>);
+static_assert(std::is_same_v<decltype(&ibrd), gpib::IbrdEntry>);
+static_assert(std::is_same_v<decltype(&ibrsp), gpib::IbrspEntry>);
+static_assert(std::is_same_v<decltype(&ibtrg), gpib::IbtrgEntry>);
+static_assert(std::is_same_v<decltype(&ibwait), gpib::IbwaitEntry>);
+static_assert(std::is_same_v<decltype(&ibwrt), gpib::IbwrtEntry>);

@@ -1,0 +1,43 @@
+// One GPIB driver the adapter forwards to. Every entry takes and returns the
+// program's 32-bit values; each backend converts them to its own library's
+// widths and reads back that call's status in its own way.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace gpib_adapter {
+
+// What a call leaves in user_ibsta, user_iberr and user_ibcnt.
+struct CallStatus {
+  std::int32_t ibsta = 0;
+  std::int32_t iberr = 0;
+  std::int32_t ibcnt = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  virtual std::int32_t ibdev(std::int32_t board, std::int32_t pad, std::int32_t sad,
+                             std::int32_t tmo, std::int32_t eot, std::int32_t eos) = 0;
+  virtual std::int32_t ibclr(std::int32_t ud) = 0;
+  virtual std::int32_t ibonl(std::int32_t ud, std::int32_t v) = 0;
+  // `count` is never negative here: the adapter refuses that before.
+  virtual std::int32_t ibrd(std::int32_t ud, void* buffer, std::int32_t count) = 0;
+  virtual std::int32_t ibwrt(std::int32_t ud, const void* buffer, std::int32_t count) = 0;
+  virtual std::int32_t ibrsp(std::int32_t ud, char* poll) = 0;
+  virtual std::int32_t ibtrg(std::int32_t ud) = 0;
+  virtual std::int32_t ibwait(std::int32_t ud, std::int32_t mask) = 0;
+
+  // The status of the calling thread's last call into the backend.
+  virtual CallStatus LastStatus() = 0;
+};
+
+// Each returns nullptr when its library cannot be loaded or lacks a name
+// the adapter needs, and then says why in `reason`.
+std::unique_ptr<Backend> OpenLinuxGpib(std::string& reason);
+std::unique_ptr<Backend> OpenNi4882(std::string& reason);
+
+}  // namespace gpib_adapter

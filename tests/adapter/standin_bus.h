@@ -1,0 +1,32 @@
+// The bus behind the stand-ins for linux-gpib and NI-488.2: the simulated
+// recorder of sim/, reached through each backend's own names and widths.
+// Each stand-in turns a BusStatus into its library's way of reporting it.
+#pragma once
+
+#include <cstdint>
+
+namespace standin {
+
+struct BusStatus {
+  int ibsta = 0;
+  int iberr = 0;
+  long ibcnt = 0;  // on EDVR, the errno of the failed system call
+};
+
+// `backend` starts every line of the call log (GPIBSIM_LOG), so a test
+// sees which library the adapter chose and what reached it.
+void SetBackendName(const char* backend);
+
+// Opening address 14 starts a new conversation with the simulator's current
+// settings. GPIBSTANDIN_DEVICE_ERRNO=n makes every open fail as when the
+// device file cannot be opened: ERR, EDVR, and n as the count.
+int Open(int board, int pad, int sad, int tmo, int eot, int eos, BusStatus& status);
+BusStatus Clear(int ud);
+BusStatus Online(int ud, int online);
+BusStatus Read(int ud, void* buffer, long count);
+BusStatus Write(int ud, const void* buffer, long count);
+BusStatus SerialPoll(int ud, char* poll);
+BusStatus Trigger(int ud);
+BusStatus Wait(int ud, int mask);
+
+}  // namespace standin
