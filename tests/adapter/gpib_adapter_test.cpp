@@ -308,10 +308,15 @@ class RealFaults : public ThroughTheProgram, public ::testing::WithParamInterfac
 TEST_P(RealFaults, FourBoxesThenOnePlainLine) {
   const FaultCase& c = GetParam();
   for (const auto& [name, value] : c.simulator) sim.Set(name, value);
-  const auto result =
-      RunCli({"-r", dir / "wave.txt"}, kAdapter + ':' + kLinuxGpib, dir / "adapter.log", nullptr, c.deviceErrno);
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, c.report + c.advice + "\n");
+  // The status comes through the per-thread functions where linux-gpib has
+  // them, and through its globals where it does not.
+  for (const std::string& driver : {kLinuxGpib, std::string(LINUX_GPIB_GLOBALS_DIR)}) {
+    SCOPED_TRACE(driver);
+    const auto result =
+        RunCli({"-r", dir / "wave.txt"}, kAdapter + ':' + driver, dir / "adapter.log", nullptr, c.deviceErrno);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, c.report + c.advice + "\n");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

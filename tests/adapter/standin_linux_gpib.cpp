@@ -48,7 +48,11 @@ STANDIN_EXPORT int ibrsp(int ud, char* poll) { return Publish(standin::SerialPol
 STANDIN_EXPORT int ibtrg(int ud) { return Publish(standin::Trigger(ud)); }
 STANDIN_EXPORT int ibwait(int ud, int mask) { return Publish(standin::Wait(ud, mask)); }
 
+// Built once without them too, as releases of linux-gpib before the
+// per-thread functions were.
+#if !defined(STANDIN_WITHOUT_THREAD_STATUS)
 STANDIN_EXPORT int ThreadIbsta(void) { return threadStatus.ibsta; }
 STANDIN_EXPORT int ThreadIberr(void) { return threadStatus.iberr; }
 STANDIN_EXPORT int ThreadIbcnt(void) { return static_cast<int>(threadStatus.ibcnt); }
 STANDIN_EXPORT long ThreadIbcntl(void) { return threadStatus.ibcnt; }
+#endif
