@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <string>
+
 #include "transfer/file_error_text.h"
 #include "transfer/file_system.h"
 #include "transfer/transfer_error.h"
@@ -19,79 +21,156 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash + 1);
 }
 
-HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE AsHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+Handle FromHandle(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
 
-}  // namespace
-
-ExportTarget CheckExportTarget(const std::string& path) {
-  if (path.empty()) ThrowFileError(ERROR_PATH_NOT_FOUND);
-  ExportTarget target;
-  target.path = path;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) ThrowFileError(error);
-    return target;
-  }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) ThrowFileError(ERROR_ACCESS_DENIED);
-  // Opening for writing without cutting tells whether we may replace it
-  // (read-only attribute, rights, another program holding it).
-  HANDLE probe = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) ThrowFileError(GetLastError());
-  CloseHandle(probe);
-  target.exists = true;
-  target.mode = attributes;
-  return target;
+std::string FullPathOf(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return std::string(full, length);
 }
 
-TempFile CreateTempFileBeside(const ExportTarget& target) {
+// Others may read the export while it is written, not write it.
+constexpr DWORD kShare = FILE_SHARE_READ;
+
+HANDLE OpenOrCreate(const std::string& path, bool& created) {
+  created = false;
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+  if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND) return handle;
+  handle = CreateFileA(path.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  created = handle != INVALID_HANDLE_VALUE;
+  return handle;
+}
+
+TempFile CreateReplacement(const std::string& targetPath) {
+  TempFile file;
   char name[MAX_PATH];
-  if (GetTempFileNameA(FolderOf(target.path).c_str(), "n2k", 0, name) == 0) ThrowFileError(GetLastError());
-  HANDLE handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (GetTempFileNameA(FolderOf(targetPath).c_str(), "n2k", 0, name) == 0) {
+    if (GetLastError() == ERROR_ACCESS_DENIED) return file;
+    ThrowFileError(GetLastError());
+  }
+  HANDLE handle = CreateFileA(name, GENERIC_WRITE, kShare, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     DeleteFileA(name);
+    if (error == ERROR_ACCESS_DENIED) return file;
     ThrowFileError(error);
   }
-  TempFile file;
-  file.handle = reinterpret_cast<std::intptr_t>(handle);
+  file.handle = FromHandle(handle);
   file.path = name;
   return file;
 }
 
-void WriteBytes(TempFile& file, const char* bytes, std::size_t count) {
+void CloseQuietly(Handle& handle) noexcept {
+  if (handle != kNoHandle) CloseHandle(AsHandle(handle));
+  handle = kNoHandle;
+}
+
+void RemoveReplacement(TempFile& file) noexcept {
+  CloseQuietly(file.handle);
+  if (!file.path.empty()) DeleteFileA(file.path.c_str());
+  file.path.clear();
+}
+
+}  // namespace
+
+ExportTarget OpenExportTarget(const std::string& path) {
+  if (path.empty()) ThrowFileError(ERROR_PATH_NOT_FOUND);
+  ExportTarget target;
+  bool created = false;
+  HANDLE handle = OpenOrCreate(path, created);
+  if (handle == INVALID_HANDLE_VALUE) ThrowFileError(GetLastError());
+  target.handle = FromHandle(handle);
+  target.createdByCheck = created;
+  try {
+    target.path = FullPathOf(path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool isDisk = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info);
+    target.cutBeforeWriting = isDisk;
+    target.attributes = info.dwFileAttributes;
+    if (isDisk && info.nNumberOfLinks == 1 && !target.path.empty())
+      target.replacement = CreateReplacement(target.path);
+  } catch (...) {
+    DiscardExport(target);
+    throw;
+  }
+  return target;
+}
+
+ExportTarget OpenStandardOutput() {
+  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) ThrowFileError(ERROR_INVALID_HANDLE);
+  ExportTarget target;
+  target.handle = FromHandle(handle);
+  target.ownsHandle = false;
+  return target;
+}
+
+void WriteBytes(Handle handle, const char* bytes, std::size_t count) {
   while (count > 0) {
     const DWORD chunk = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
     DWORD written = 0;
-    if (!WriteFile(AsHandle(file.handle), bytes, chunk, &written, nullptr)) ThrowFileError(GetLastError());
+    if (!WriteFile(AsHandle(handle), bytes, chunk, &written, nullptr)) ThrowFileError(GetLastError());
     bytes += written;
     count -= written;
   }
 }
 
-void CloseFile(TempFile& file) {
+bool ReplaceTarget(ExportTarget& target) {
+  TempFile& file = target.replacement;
   HANDLE handle = AsHandle(file.handle);
-  file.handle = -1;
+  file.handle = kNoHandle;
   if (!CloseHandle(handle)) ThrowFileError(GetLastError());
-}
-
-void ReplaceTarget(const TempFile& file, const ExportTarget& target) {
-  if (target.exists) SetFileAttributesA(file.path.c_str(), target.mode & ~FILE_ATTRIBUTE_DIRECTORY);
+  SetFileAttributesA(file.path.c_str(), target.attributes & ~FILE_ATTRIBUTE_DIRECTORY);
   if (!MoveFileExA(file.path.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    ThrowFileError(GetLastError());
+    return false;
+  file.path.clear();
+  target.createdByCheck = false;
+  CloseQuietly(target.handle);
+  return true;
 }
 
-void DiscardTempFile(TempFile& file) noexcept {
-  if (file.handle != -1) {
-    CloseHandle(AsHandle(file.handle));
-    file.handle = -1;
+void WriteInPlace(ExportTarget& target, const char* bytes, std::size_t count) {
+  HANDLE handle = AsHandle(target.handle);
+  if (target.cutBeforeWriting) {
+    if (SetFilePointer(handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) ThrowFileError(GetLastError());
+    if (!SetEndOfFile(handle)) ThrowFileError(GetLastError());
   }
-  if (!file.path.empty()) {
-    DeleteFileA(file.path.c_str());
-    file.path.clear();
+  WriteBytes(target.handle, bytes, count);
+}
+
+void CopyReplacementInPlace(ExportTarget& target) {
+  HANDLE source = CreateFileA(target.replacement.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (source == INVALID_HANDLE_VALUE) ThrowFileError(GetLastError());
+  target.replacement.handle = FromHandle(source);
+  std::string bytes;
+  char block[64 * 1024];
+  DWORD got = 0;
+  while (ReadFile(source, block, sizeof block, &got, nullptr) && got > 0) bytes.append(block, got);
+  WriteInPlace(target, bytes.data(), bytes.size());
+  RemoveReplacement(target.replacement);
+}
+
+void CloseTarget(ExportTarget& target) {
+  if (target.handle == kNoHandle) return;
+  HANDLE handle = AsHandle(target.handle);
+  target.handle = kNoHandle;
+  target.createdByCheck = false;
+  if (target.ownsHandle && !CloseHandle(handle)) ThrowFileError(GetLastError());
+}
+
+void DiscardExport(ExportTarget& target) noexcept {
+  RemoveReplacement(target.replacement);
+  if (!target.ownsHandle) {
+    target.handle = kNoHandle;
+    return;
   }
+  CloseQuietly(target.handle);
+  if (target.createdByCheck && !target.path.empty()) DeleteFileA(target.path.c_str());
+  target.createdByCheck = false;
 }
 
 }  // namespace transfer::fs
