@@ -13,6 +13,7 @@
 #include <map>
 #include <thread>
 
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
@@ -21,6 +22,8 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using testing_support::ExpectedTransferCalls;
+using testing_support::FolderSnapshot;
+using testing_support::WithContents;
 using testing_support::ProcessResult;
 using testing_support::ProcessSetup;
 using testing_support::ReadFileBytes;
@@ -37,44 +40,6 @@ const std::string& ExportBytes() {
     return ReadFileBytes(dir / "reference.txt");
   }();
   return bytes;
-}
-
-std::string ModeText(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-  return text;
-}
-
-// Every entry under `root`, links not followed: its kind, what a link says,
-// a file's permissions, owner, number of names and contents ("<export>"
-// when it is the export), after a '|'.
-std::map<std::string, std::string> Snapshot(const stdfs::path& root) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : stdfs::recursive_directory_iterator(root)) {
-    const std::string path = entry.path().string();
-    struct stat info {};
-    lstat(path.c_str(), &info);
-    std::string text;
-    if (S_ISLNK(info.st_mode)) {
-      text = "link -> " + stdfs::read_symlink(entry.path()).string();
-    } else if (S_ISDIR(info.st_mode)) {
-      text = "folder " + ModeText(info.st_mode);
-    } else if (S_ISFIFO(info.st_mode)) {
-      text = "fifo";
-    } else if (S_ISREG(info.st_mode)) {
-      const std::string bytes = ReadFileBytes(path);
-      text = "file " + ModeText(info.st_mode) + " uid " + std::to_string(info.st_uid) + " names " +
-             std::to_string(info.st_nlink) + " | " + (bytes == ExportBytes() ? "<export>" : bytes);
-    } else {
-      text = "other";
-    }
-    entries[entry.path().lexically_relative(root).string()] = text;
-  }
-  return entries;
-}
-
-std::string WithContents(const std::string& description, const std::string& contents) {
-  return description.substr(0, description.find(" | ") + 3) + contents;
 }
 
 enum class Sink { kNone, kStandardOutput, kFifoReader };
@@ -259,7 +224,7 @@ TEST_P(ExportTarget, BytesGoWhereTheNameLeadsAndNothingElseChanges) {
   const std::string output = c.prepare(dir.Path());
   argv.insert(argv.end(), {program, "-r", output});
 
-  const auto before = Snapshot(dir.Path());
+  const auto before = FolderSnapshot(dir.Path(), ExportBytes());
   std::optional<FifoReader> fifo;
   if (c.sink == Sink::kFifoReader) fifo.emplace(root + "/fifo");
   ProcessSetup setup;
@@ -277,14 +242,14 @@ TEST_P(ExportTarget, BytesGoWhereTheNameLeadsAndNothingElseChanges) {
   }
   EXPECT_EQ(fifoBytes == ExportBytes(), c.sink == Sink::kFifoReader) << fifoBytes.size() << " bytes in the fifo";
 
-  const auto after = Snapshot(dir.Path());
+  const auto after = FolderSnapshot(dir.Path(), ExportBytes());
   auto expected = before;
   for (const std::string& name : c.holdingExport) {
     // A file the run created is described as found; one that was there
     // keeps its kind, permissions, owner and names.
     const auto old = before.find(name);
     const auto made = after.find(name);
-    const std::string& base = old != before.end() ? old->second : made != after.end() ? made->second : "missing | ";
+    const std::string& base = old != before.end() ? old->second : made != after.end() ? made->second : "missing";
     expected[name] = WithContents(base, "<export>");
     EXPECT_EQ(expected[name].rfind("file ", 0), 0u) << name << " is not a plain file";
   }
