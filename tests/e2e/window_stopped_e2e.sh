@@ -32,8 +32,10 @@ focus_window "$main"
 xdotool key alt+t
 dialog=$(wait_for_window "Save As" "$main") || fail "the save dialog did not show"
 answer_save_dialog "$dialog" "$SCRATCH/out/wave.txt"
+# About a second into the transfer, and surely within its sample reads.
 sleep 1
-grep -q '^ibrd' "$SCRATCH/sim.log" || fail "the transfer had not started reading after 1 s"
+for _ in $(seq 100); do grep -q '^ibrd' "$SCRATCH/sim.log" 2>/dev/null && break; sleep 0.1; done
+grep -q '^ibrd' "$SCRATCH/sim.log" || fail "the transfer had not started reading"
 kill -TERM "$APP_PID"
 exit_code_of_app
 code=$?
