@@ -7,9 +7,11 @@
 
 #include "cli/command_line.h"
 #include "cli/console_feedback.h"
+#include "cli/interrupt_signals.h"
 #include "cli/terminal.h"
 #include "gpib/gpib_binding.h"
 #include "numbers/decimal_mark.h"
+#include "transfer/interruption.h"
 #include "transfer/run_transfer.h"
 
 namespace {
@@ -18,7 +20,10 @@ constexpr int kSuccess = 0;
 constexpr int kTransferFailed = 1;
 constexpr int kBadUsage = 2;
 
-int Transfer(const transfer::TransferOptions& options) {
+int Transfer(transfer::TransferOptions options) {
+  // A lone "-" is standard output, as for the tools people pipe together;
+  // "./-" still names a file.
+  options.StandardOutput = options.OutputPath == "-";
   cli::ConsoleFeedback console(stderr, cli::StandardErrorIsTerminal());
   gpib::SetDriverFailureUi(&console);
   int status = kSuccess;
@@ -31,12 +36,19 @@ int Transfer(const transfer::TransferOptions& options) {
   }
   gpib::UnloadGpibDriver();
   gpib::SetDriverFailureUi(nullptr);
+  // A request that came when the transfer no longer looked (while the
+  // instrument was released) still ends the run the same way.
+  if (const int signalNumber = transfer::InterruptionSignal(); signalNumber != 0) {
+    if (status == kSuccess) std::fprintf(stderr, "%s.\n", transfer::TransferInterrupted(signalNumber).what());
+    status = transfer::InterruptedExitCode(signalNumber);
+  }
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  cli::InstallInterruptSignals();
   cli::UseUtf8Console();
   transfer::DecimalMark = transfer::ReadSystemDecimalMark();
   const cli::CommandLine command = cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -8,7 +8,7 @@ libgtest-dev libbenchmark-dev
 qt6-base-dev libgl-dev
 xvfb xauth xdotool x11-utils x11-apps netpbm fonts-liberation fontconfig
 locales clang libclang-rt-dev
-lintian dpkg-dev"
+lintian dpkg-dev util-linux"
 
 missing=""
 for package in $packages; do

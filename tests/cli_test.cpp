@@ -135,6 +135,7 @@ TEST_F(Cli, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out.rfind("Usage: nicolet2081-cli", 0), 0u) << result.out;
   EXPECT_NE(result.out.find("--two-channels"), std::string::npos);
+  EXPECT_NE(result.out.find("OUTPUT - writes the export to standard output"), std::string::npos);
   result = Run({"--version"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out.rfind("nicolet2081-cli ", 0), 0u) << result.out;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/scratch_dir.h"
 #include "transfer/export_file.h"
 #include "transfer/transfer_error.h"
@@ -70,6 +73,71 @@ TEST(ExportFile, FullDeviceReportsTheSystemsOwnNumber) {
     EXPECT_STREQ(error.what(), "Erreur E/S 28");  // ENOSPC
     EXPECT_EQ(error.Code(), 28);
   }
+}
+
+// A run that fails after the check (a conversion error, a driver failure)
+// ends with the export never committed: whatever the target, in place or
+// replaced, it must be as it was, and nothing made by the check may stay.
+struct UncommittedCase {
+  const char* name;
+  std::string (*prepare)(const std::filesystem::path& dir);
+};
+
+void PrintTo(const UncommittedCase& c, std::ostream* out) { *out << c.name; }
+
+class UncommittedExport : public ::testing::TestWithParam<UncommittedCase> {};
+
+TEST_P(UncommittedExport, LeavesTheTargetAndItsFolderAsTheyWere) {
+  ScratchDir dir;
+  const std::string target = GetParam().prepare(dir.Path());
+  const auto before = testing_support::FolderSnapshot(dir.Path());
+  {
+    ExportFile file(target);
+    for (int k = 0; k < 20000; ++k) file.WriteLine("+0102");
+  }
+  EXPECT_EQ(testing_support::FolderSnapshot(dir.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, UncommittedExport,
+    ::testing::Values(
+        UncommittedCase{"PlainFile",
+                        [](const std::filesystem::path& d) {
+                          WriteFileBytes((d / "out.txt").string(), "old");
+                          return (d / "out.txt").string();
+                        }},
+        UncommittedCase{"NewName", [](const std::filesystem::path& d) { return (d / "new.txt").string(); }},
+        UncommittedCase{"HardLinkedFileWrittenInPlace",
+                        [](const std::filesystem::path& d) {
+                          WriteFileBytes((d / "out.txt").string(), "old");
+                          std::filesystem::create_hard_link(d / "out.txt", d / "other.txt");
+                          return (d / "out.txt").string();
+                        }},
+        UncommittedCase{"DanglingLink",
+                        [](const std::filesystem::path& d) {
+                          std::filesystem::create_symlink("missing.txt", d / "out.txt");
+                          return (d / "out.txt").string();
+                        }},
+        UncommittedCase{"LinkToAFile",
+                        [](const std::filesystem::path& d) {
+                          WriteFileBytes((d / "real.txt").string(), "old");
+                          std::filesystem::create_symlink("real.txt", d / "out.txt");
+                          return (d / "out.txt").string();
+                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExportFile, HardLinkedFileIsWrittenInPlaceSoEveryNameHoldsTheExport) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "out.txt", std::string(100000, 'o'));
+  std::filesystem::create_hard_link(dir / "out.txt", dir / "other.txt");
+  {
+    ExportFile file(dir / "out.txt");
+    file.WriteLine("new");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"other.txt", "out.txt"})) << "no file is made beside it";
+    file.Commit();
+  }
+  EXPECT_EQ(ReadFileBytes(dir / "other.txt"), "new\r\n") << "the old, longer contents were not cut";
+  EXPECT_EQ(std::filesystem::hard_link_count(dir / "out.txt"), 2u);
 }
 
 }  // namespace

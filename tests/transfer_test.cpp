@@ -16,6 +16,7 @@
 #include "tests/support/feedback_recorder.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
+#include "transfer/interruption.h"
 #include "transfer/run_transfer.h"
 #include "transfer/transfer_error.h"
 
@@ -331,6 +332,67 @@ TEST_F(Transfer, TwoRunsInARowEachTalkToTheInstrumentAfresh) {
   EXPECT_EQ(calls, ExpectedTransferCalls());
   EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), first);
   EXPECT_EQ(feedback.positionCalls, 2 * 4096);
+}
+
+// Asks the transfer to stop while it shows sample read `at`, as a signal
+// handler would.
+class InterruptingFeedback final : public transfer::TransferFeedback {
+ public:
+  explicit InterruptingFeedback(int at) : at_(at) {}
+  void RepaintNow() override { events.push_back("repaint"); }
+  void ShowProgress(bool shown) override { events.push_back(shown ? "show progress" : "hide progress"); }
+  void SetProgressPosition(int position) override {
+    if (position == at_) transfer::RequestInterruption(SIGTERM);
+  }
+  void SetBusyCursor(bool busy) override { events.push_back(busy ? "busy cursor" : "normal cursor"); }
+  std::vector<std::string> events;
+
+ private:
+  int at_;
+};
+
+class InterruptedTransfer : public Transfer, public ::testing::WithParamInterface<int> {
+ protected:
+  ~InterruptedTransfer() override { transfer::ClearInterruption(); }
+};
+
+TEST_P(InterruptedTransfer, StopsAfterTheReadThenReleasesWhatItOpenedAndKeepsTheTarget) {
+  const int at = GetParam();
+  WriteFileBytes(dir / "wave.txt", "the previous export\r\n");
+  InterruptingFeedback stopping(at);
+  try {
+    RunTransfer(RawOptions(false, " "), stopping);
+    FAIL() << "the transfer went on";
+  } catch (const transfer::TransferInterrupted& stopped) {
+    EXPECT_STREQ(stopped.what(), "Transfert interrompu");
+    EXPECT_EQ(stopped.Signal(), SIGTERM);
+  }
+  std::vector<std::string> expected = {"ibdev 0 14 0 11 1 0", "ibclr 1"};
+  expected.insert(expected.end(), static_cast<std::size_t>(at), "ibrd 1 7");
+  expected.insert(expected.end(), {"ibclr 1", "ibonl 1 0"});
+  EXPECT_EQ(sim.Calls(), expected) << "only the data address was opened, so only it is released";
+  EXPECT_EQ(stopping.events, (std::vector<std::string>{"repaint", "busy cursor", "show progress", "hide progress",
+                                                       "normal cursor"}));
+  EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), "the previous export\r\n");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"wave.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(AtRead, InterruptedTransfer, ::testing::Values(1, 2000, 4096));
+
+TEST_F(Transfer, AskedToStopBeforeItStartsItTouchesNothing) {
+  transfer::RequestInterruption(SIGINT);
+  transfer::RequestInterruption(SIGHUP);  // the first request is the one kept
+  TransferOptions options = RawOptions(false, " ");
+  try {
+    RunTransfer(options, feedback);
+    FAIL() << "the transfer went on";
+  } catch (const transfer::TransferInterrupted& stopped) {
+    EXPECT_EQ(stopped.Signal(), SIGINT);
+  }
+  transfer::ClearInterruption();
+  EXPECT_TRUE(sim.Log().empty()) << "the driver was loaded";
+  EXPECT_TRUE(feedback.events.empty());
+  EXPECT_TRUE(dir.Entries().empty()) << "the new file made by the check stays behind";
 }
 
 // Runs in a child started afresh, where nothing has loaded the driver yet;

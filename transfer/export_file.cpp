@@ -3,14 +3,14 @@
 namespace transfer {
 
 namespace {
-// Output is held in memory and written in blocks of about this size.
+// A replacement file is written in blocks of about this size.
 constexpr std::size_t kBlockSize = 64 * 1024;
 }  // namespace
 
-ExportFile::ExportFile(const std::string& targetPath)
-    : target_(fs::CheckExportTarget(targetPath)),
-      file_(fs::CreateTempFileBeside(target_)),
-      cleanupAtProgramEnd_([this] { Discard(); }) {
+ExportFile::ExportFile(const std::string& targetPath) : ExportFile(fs::OpenExportTarget(targetPath)) {}
+
+ExportFile::ExportFile(fs::ExportTarget target)
+    : target_(std::move(target)), cleanupAtProgramEnd_([this] { Discard(); }) {
   pending_.reserve(kBlockSize + 256);
 }
 
@@ -19,21 +19,29 @@ ExportFile::~ExportFile() { Discard(); }
 void ExportFile::WriteLine(std::string_view text) {
   pending_.append(text);
   pending_.append("\r\n");
-  if (pending_.size() >= kBlockSize) Flush();
+  // In place, everything stays in memory until Commit: a conversion error
+  // half-way must not have cut the target.
+  if (Replacing() && pending_.size() >= kBlockSize) Flush();
 }
 
 void ExportFile::Flush() {
-  fs::WriteBytes(file_, pending_.data(), pending_.size());
+  fs::WriteBytes(target_.replacement.handle, pending_.data(), pending_.size());
   pending_.clear();
 }
 
 void ExportFile::Commit() {
-  Flush();
-  fs::CloseFile(file_);
-  fs::ReplaceTarget(file_, target_);
-  file_.path.clear();  // it is the target's now
+  if (Replacing()) {
+    Flush();
+    // A sticky folder or a file system without rename refuses only now:
+    // the export is complete, so it goes in through the kept handle.
+    if (!fs::ReplaceTarget(target_)) fs::CopyReplacementInPlace(target_);
+  } else {
+    fs::WriteInPlace(target_, pending_.data(), pending_.size());
+    pending_.clear();
+  }
+  fs::CloseTarget(target_);
 }
 
-void ExportFile::Discard() noexcept { fs::DiscardTempFile(file_); }
+void ExportFile::Discard() noexcept { fs::DiscardExport(target_); }
 
 }  // namespace transfer

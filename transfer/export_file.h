@@ -1,6 +1,8 @@
-// The export file of one transfer. It is written to a temporary file beside
-// the target and takes the target's place only once it is complete, so a
-// failed run never costs the operator an existing file.
+// The export file of one transfer. A plain file is written to a temporary
+// file beside it, which takes its place only once complete; any other
+// target (a device, a pipe, a file with several names, a file in a folder
+// that takes no new file) is written in place, in one go, once the whole
+// export is built. Either way a failed run never touches the target.
 #pragma once
 
 #include <string>
@@ -16,6 +18,7 @@ class ExportFile {
   // Fails at once, with the operator's message, when the target cannot be
   // written.
   explicit ExportFile(const std::string& targetPath);
+  explicit ExportFile(fs::ExportTarget target);
   ~ExportFile();
   ExportFile(const ExportFile&) = delete;
   ExportFile& operator=(const ExportFile&) = delete;
@@ -23,17 +26,19 @@ class ExportFile {
   // The one line writer: the text, then CR LF.
   void WriteLine(std::string_view text);
 
-  // Writes out what is still held, closes, and puts the file in place.
+  // Writes out what is still held and puts the export in place: by rename,
+  // or, when there is nothing to rename or the rename is refused, through
+  // the target's own handle.
   void Commit();
 
-  // Removes the unfinished file; the target stays as it was.
+  // Removes the unfinished export; the target stays as it was.
   void Discard() noexcept;
 
  private:
+  bool Replacing() const { return target_.replacement.handle != fs::kNoHandle; }
   void Flush();
 
   fs::ExportTarget target_;
-  fs::TempFile file_;
   std::string pending_;
   // The program may end from inside a transfer (a driver failure), where
   // this object's destructor would not run.

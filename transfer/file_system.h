@@ -9,37 +9,61 @@
 
 namespace transfer::fs {
 
-// The file the export will replace, as found before anything is written.
-struct ExportTarget {
-  std::string path;       // where the finished file goes (links followed)
-  bool exists = false;
-  bool writtenInPlace = false;  // a device or pipe: written directly, never replaced
-  std::uint32_t mode = 0;  // permissions (attributes on Windows) to give the new file
-  std::uint32_t owner = 0, group = 0;  // of an existing target; unused on Windows
-};
+using Handle = std::intptr_t;
+inline constexpr Handle kNoHandle = -1;
 
-// Fails now, before the instrument is touched, when the target could not be
-// written: its folder missing or closed to us, the target read-only or a
-// folder itself.
-ExportTarget CheckExportTarget(const std::string& path);
-
+// A finished file that may take the target's place in one step.
 struct TempFile {
-  std::intptr_t handle = -1;
+  Handle handle = kNoHandle;
   std::string path;
 };
 
-// A new, empty file in the target's folder, with the target's permissions.
-TempFile CreateTempFileBeside(const ExportTarget& target);
+// What the export goes to, decided on the file that was opened, not on its
+// name. The handle is opened by the check and kept until the export is done,
+// so that whatever happens to the name, the export goes where the check
+// looked, and so that a replacement refused at the end can still be written
+// in place through it.
+struct ExportTarget {
+  Handle handle = kNoHandle;
+  bool ownsHandle = true;  // false for the process's standard output
+  // Open when the target is a plain file that may be replaced: the export
+  // is written there and renamed over `path`. Closed: written in place.
+  TempFile replacement;
+  std::string path;            // the file itself, links resolved; empty when unknown
+  bool cutBeforeWriting = false;  // a regular file written in place starts from empty
+  bool createdByCheck = false;    // removed again by a run that fails
+  std::uint32_t attributes = 0;   // Windows: what the replacement takes over
+};
 
-void WriteBytes(TempFile& file, const char* bytes, std::size_t count);
+// Opens the target for writing, following links, creating the file (also
+// the one a dangling link points at) but never cutting it; fails now, before
+// the instrument is touched, when it cannot be written. Then prepares the
+// replacement when the target is a regular file with one link, reached by
+// a path that resolves, in a folder that accepts a new file.
+ExportTarget OpenExportTarget(const std::string& path);
 
-// Closes the handle; a failure here may be a late report of a failed write.
-void CloseFile(TempFile& file);
+// The process's standard output as it is, written in place and never cut.
+ExportTarget OpenStandardOutput();
 
-// Puts the finished file in the target's place in one step.
-void ReplaceTarget(const TempFile& file, const ExportTarget& target);
+void WriteBytes(Handle handle, const char* bytes, std::size_t count);
 
-// Best effort, for clean-up: closes the handle if open, removes the file.
-void DiscardTempFile(TempFile& file) noexcept;
+// Closes the replacement and renames it over the target. False, with the
+// replacement still on disk, when the rename is refused.
+bool ReplaceTarget(ExportTarget& target);
+
+// Writes the whole export through the target's own handle: cut first when
+// it is a regular file. The bytes come from memory, or from the finished
+// replacement when its rename was refused.
+void WriteInPlace(ExportTarget& target, const char* bytes, std::size_t count);
+void CopyReplacementInPlace(ExportTarget& target);
+
+// Closes the target's handle; a failure here may be a late report of a
+// failed write.
+void CloseTarget(ExportTarget& target);
+
+// Best effort, for clean-up: removes the replacement, closes the target and
+// removes it again if the check created it. The target is otherwise left
+// as it was.
+void DiscardExport(ExportTarget& target) noexcept;
 
 }  // namespace transfer::fs

@@ -4,6 +4,7 @@
 #include "gpib/gpib_report.h"
 #include "transfer/export_file.h"
 #include "transfer/export_lines.h"
+#include "transfer/interruption.h"
 #include "transfer/scaled_export.h"
 #include "transfer/waveform_record.h"
 
@@ -26,10 +27,20 @@ constexpr std::int32_t kAssertEoi = 1;
 constexpr std::int32_t kNoEos = 0;
 constexpr char kHeaderCommand[] = {'N', '0'};
 
-void OpenDataDevice() {
+// The addresses this run has opened, so that a run stopped half-way
+// releases those and no handle left over from an earlier run.
+struct OpenedDevices {
+  bool data = false;
+  bool command = false;
+};
+
+void OpenDataDevice(OpenedDevices& opened) {
   DataDevice = Gpib.ibdev(kBoard, kDataAddress, 0, kDataTimeout, kAssertEoi, kNoEos);
   if (DataDevice < 0) gpib::ReportGpibError("1-ibdev error");
+  opened.data = true;
+  StopIfInterrupted();
   Gpib.ibclr(DataDevice);
+  StopIfInterrupted();
 }
 
 void ReadSamples(SampleTable& samples, TransferFeedback& feedback) {
@@ -39,19 +50,25 @@ void ReadSamples(SampleTable& samples, TransferFeedback& feedback) {
     feedback.SetProgressPosition(i);
     Gpib.ibrd(DataDevice, record, kRecordSize);
     if (gpib::GpibCallFailed()) gpib::ReportGpibError("2-ibrd error");
+    StopIfInterrupted();
     samples.Set(i, record);
   }
 }
 
-HeaderText ReadHeader() {
+HeaderText ReadHeader(OpenedDevices& opened) {
   CommandDevice = Gpib.ibdev(kBoard, kCommandAddress, 0, kCommandTimeout, kAssertEoi, kNoEos);
+  opened.command = true;
+  StopIfInterrupted();
   Gpib.ibclr(CommandDevice);
+  StopIfInterrupted();
   Gpib.ibwrt(CommandDevice, kHeaderCommand, sizeof kHeaderCommand);
+  StopIfInterrupted();
   HeaderText header;
   header.reserve(kHeaderSize);
   char byte = 0;
   for (std::size_t k = 0; k < kHeaderSize; ++k) {
     Gpib.ibrd(DataDevice, &byte, 1);
+    StopIfInterrupted();
     header.push_back(byte);
   }
   return header;
@@ -77,37 +94,45 @@ void WriteExport(ExportFile& file, const TransferOptions& options, const SampleT
 
 // Leaves the instrument in local, offline, and the window idle: after a
 // complete transfer and after a failed one alike.
-void ReleaseInstrument(TransferFeedback& feedback) {
+void ReleaseInstrument(const OpenedDevices& opened, TransferFeedback& feedback) {
   feedback.ShowProgress(false);
-  Gpib.ibclr(DataDevice);
-  Gpib.ibclr(CommandDevice);
-  Gpib.ibonl(DataDevice, 0);
-  Gpib.ibonl(CommandDevice, 0);
+  if (opened.data) Gpib.ibclr(DataDevice);
+  if (opened.command) Gpib.ibclr(CommandDevice);
+  if (opened.data) Gpib.ibonl(DataDevice, 0);
+  if (opened.command) Gpib.ibonl(CommandDevice, 0);
   feedback.SetBusyCursor(false);
+}
+
+fs::ExportTarget OpenTarget(const TransferOptions& options) {
+  return options.StandardOutput ? fs::OpenStandardOutput() : fs::OpenExportTarget(options.OutputPath);
 }
 
 }  // namespace
 
 void RunTransfer(const TransferOptions& options, TransferFeedback& feedback) {
-  ExportFile file(options.OutputPath);
+  ExportFile file(OpenTarget(options));
+  // Asked to stop before anything was touched: only the check to undo.
+  StopIfInterrupted();
   gpib::LoadGpibDriver();
-  OpenDataDevice();
-  feedback.RepaintNow();
-  feedback.SetBusyCursor(true);
-  feedback.ShowProgress(true);
-
-  SampleTable samples;
-  ReadSamples(samples, feedback);
-  const HeaderText header = ReadHeader();
+  OpenedDevices opened;
   try {
+    StopIfInterrupted();
+    OpenDataDevice(opened);
+    feedback.RepaintNow();
+    feedback.SetBusyCursor(true);
+    feedback.ShowProgress(true);
+
+    SampleTable samples;
+    ReadSamples(samples, feedback);
+    const HeaderText header = ReadHeader(opened);
     WriteExport(file, options, samples, header);
     file.Commit();
   } catch (...) {
     file.Discard();
-    ReleaseInstrument(feedback);
+    ReleaseInstrument(opened, feedback);
     throw;
   }
-  ReleaseInstrument(feedback);
+  ReleaseInstrument(opened, feedback);
 }
 
 }  // namespace transfer

@@ -1,5 +1,6 @@
 #include "app/qt/form1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFont>
@@ -12,6 +13,7 @@
 #include "app/qt/screen_centre.h"
 #include "app/qt/window_feedback.h"
 #include "gpib/gpib_binding.h"
+#include "transfer/interruption.h"
 #include "transfer/run_transfer.h"
 
 namespace app::qt {
@@ -132,7 +134,38 @@ void TForm1::Button1Click() {
   options.RawData = CheckBox1->isChecked();
   options.TwoChannels = CheckBox2->isChecked();
   WindowFeedback feedback(*this, *ProgressBar1);
-  transfer::RunTransfer(options, feedback);
+  transferRunning_ = true;
+  try {
+    transfer::RunTransfer(options, feedback);
+  } catch (const transfer::TransferInterrupted& stopped) {
+    // Asked for by the session, not a failure to show the operator.
+    transferRunning_ = false;
+    CloseAfterInterruption(stopped.Signal());
+    return;
+  } catch (...) {
+    transferRunning_ = false;
+    throw;
+  }
+  transferRunning_ = false;
+  // A request that came while the instrument was being released.
+  if (const int signalNumber = transfer::InterruptionSignal(); signalNumber != 0) CloseAfterInterruption(signalNumber);
+}
+
+void TForm1::CloseAfterInterruption(int signalNumber) {
+  exitCode_ = transfer::InterruptedExitCode(signalNumber);
+  close();
+}
+
+void TForm1::StopRequested() {
+  // Within a transfer the event loop runs only under the driver's failure
+  // boxes, and that report ends the program by itself.
+  if (transferRunning_ || !isVisible()) return;
+  // An open dialog (the save dialog, the About box) is answered as if
+  // cancelled, so that the command under it returns first.
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    if (!modal->close()) break;
+  }
+  QMetaObject::invokeMethod(this, [this] { RunGuarded(this, [this] { Button2Click(); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::Button2Click() { close(); }

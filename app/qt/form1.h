@@ -44,6 +44,14 @@ class TForm1 final : public QWidget {
   void FormClose();
   void SeparatClick();
 
+  // The session or the terminal asked the program to end (the request is
+  // recorded in the core). Idle, the window closes as if Quitter had been
+  // clicked; a running transfer sees the request itself and stops.
+  void StopRequested();
+  // What the program ends with once the window has closed: 0, or 128 + the
+  // signal that stopped a transfer.
+  int ExitCode() const { return exitCode_; }
+
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -56,6 +64,10 @@ class TForm1 final : public QWidget {
   bool HandleKey(QObject* receiver, const QKeyEvent& key);
   bool RunMnemonic(char letter);
   QWidget* MnemonicWidget(const MnemonicTarget& target) const;
+  void CloseAfterInterruption(int signalNumber);
+
+  bool transferRunning_ = false;
+  int exitCode_ = 0;
 };
 
 }  // namespace app::qt

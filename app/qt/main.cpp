@@ -6,6 +6,7 @@
 
 #include "app/qt/form1.h"
 #include "app/qt/startup.h"
+#include "app/qt/stop_signals.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const app::qt::WindowStartUp startUp(application);
   app::qt::TForm1 Form1;
+  app::qt::WatchStopSignals(&Form1, [&Form1] { Form1.StopRequested(); });
   Form1.show();
-  return application.exec();
+  const int code = application.exec();
+  return Form1.ExitCode() != 0 ? Form1.ExitCode() : code;
 }

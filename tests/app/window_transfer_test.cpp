@@ -7,8 +7,10 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QtTest>
+#include <csignal>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "app/qt/driver_failure_boxes.h"
 #include "app/qt/form1.h"
@@ -17,6 +19,7 @@
 #include "tests/app/window_test_support.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
+#include "transfer/interruption.h"
 
 using app::qt::TForm1;
 using testing_support::ReadFileBytes;
@@ -93,6 +96,8 @@ class WindowTransferTest : public QObject {
   void busyCursorDoesNotNest();
   void driverErrorBox_data();
   void driverErrorBox();
+  void stopRequestDuringATransferClosesWithoutABox();
+  void stopRequestWhenIdleClosesAsQuitterDoes();
 
  private:
   std::unique_ptr<ScratchDir> dir_;
@@ -111,6 +116,7 @@ void WindowTransferTest::cleanup() {
   logs_.reset();
   dir_.reset();
   while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+  transfer::ClearInterruption();
 }
 
 void WindowTransferTest::separatorFromTheControls_data() {
@@ -370,6 +376,49 @@ void WindowTransferTest::driverErrorBox() {
            QPoint((screen.width() - geometry.width()) / 2, (screen.height() - geometry.height()) / 2));
   QCOMPARE(cursorWhileShown, Qt::ArrowCursor);
   QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+}
+
+void WindowTransferTest::stopRequestDuringATransferClosesWithoutABox() {
+  const std::string target = *dir_ / "wave.txt";
+  WriteFileBytes(target, "previous");
+  sim_->Set("GPIBSIM_LATENCY_US", "500");
+  TForm1 form(std::make_unique<ScriptedChooser>(QStringList{Q(target)}));
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  // What the window's signal handler records, from another thread as a
+  // signal would come, while the reads take about two seconds.
+  std::thread session([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    transfer::RequestInterruption(SIGTERM);
+  });
+  SeenBox box;
+  ModalAnswer answer([&](QWidget* modal) { box = ReadAndClose(modal); }, 200);
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  session.join();
+  QVERIFY2(!answer.Seen(), qPrintable(box.text));
+  QVERIFY(!form.isVisible());
+  QCOMPARE(form.ExitCode(), 128 + SIGTERM);
+  QCOMPARE(ReadFileBytes(target), std::string("previous"));
+  QCOMPARE(dir_->Entries(), std::vector<std::string>{"wave.txt"});
+  const auto log = sim_->Log();
+  QVERIFY(std::count(log.begin(), log.end(), "ibrd 1 7") < 4096);
+  QCOMPARE(std::vector<std::string>(log.end() - 3, log.end()),
+           (std::vector<std::string>{"ibclr 1", "ibonl 1 0", "unload"}));
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void WindowTransferTest::stopRequestWhenIdleClosesAsQuitterDoes() {
+  TForm1 form(std::make_unique<ScriptedChooser>());
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  // Even with the About box open: it goes first, then the window.
+  transfer::RequestInterruption(SIGHUP);
+  ModalAnswer answer([&](QWidget*) { form.StopRequested(); });
+  QTest::mouseClick(form.Button3, Qt::LeftButton);
+  QVERIFY(answer.Seen());
+  QTRY_VERIFY(!form.isVisible());
+  QCOMPARE(form.ExitCode(), 0);
+  QVERIFY(sim_->Log().empty());
 }
 
 QTEST_MAIN(WindowTransferTest)
