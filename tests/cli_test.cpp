@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <locale.h>
 
 #include "cli/command_line.h"
 #include "cli/console_feedback.h"
@@ -102,10 +104,10 @@ class Cli : public ::testing::Test {
   Cli() : sim(logs / "sim.log") {}
 
   testing_support::ProcessResult Run(const std::vector<std::string>& arguments,
-                                     const std::string& libraryPath = SIM_DIR) {
+                                     const std::string& libraryPath = SIM_DIR, const std::string& locale = "C") {
     std::vector<std::string> argv = {CLI_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return RunProcess(argv, {{"LD_LIBRARY_PATH", libraryPath}, {"LC_ALL", "C"}});
+    return RunProcess(argv, {{"LD_LIBRARY_PATH", libraryPath}, {"LC_ALL", locale}});
   }
 
   ScratchDir dir;
@@ -157,6 +159,55 @@ TEST_F(Cli, FileErrorEndsWithItsMessageAndAFullStop) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "Accès au fichier refusé.\n");
   EXPECT_TRUE(sim.Log().empty()) << "the driver is not loaded";
+}
+
+bool LocaleInstalled(const char* name) {
+  const locale_t locale = newlocale(LC_ALL_MASK, name, locale_t(0));
+  if (locale == locale_t(0)) return false;
+  freelocale(locale);
+  return true;
+}
+
+// The instrument writes its norms with '.' under any locale; the scaled
+// values take the locale's mark. A ',' norm is still read only under ','.
+TEST_F(Cli, ScaledTransferOfTheInstrumentsHeaderUnderBothMarks) {
+  std::string waveform;
+  for (int k = 1; k <= 4096; ++k)
+    waveform += std::to_string(k == 1 ? 102 : k == 2 ? 2 : k == 11 ? 1 : k == 101 ? -98 : 0) + "\n";
+  WriteFileBytes(logs / "wave.dat", waveform);
+  sim.Set("GPIBSIM_WAVEFORM", logs / "wave.dat");
+  struct Case {
+    const char* locale;
+    const char* header;
+    std::vector<std::string> lines;  // data lines 1, 2, 11, 101; empty: the run fails
+  };
+  const Case cases[] = {
+      {"C", "110+0002+00005.0E-031.0E-06", {"0;0.5", "1E-6;0", "1E-5;-0.005", "0.0001;-0.5"}},
+      {"fr_FR.UTF-8", "110+0002+00005.0E-031.0E-06", {"0;0,5", "1E-6;0", "1E-5;-0,005", "0,0001;-0,5"}},
+      {"fr_FR.UTF-8", "110+0002+00005.0E-031.0E 00", {"0;0,5", "1;0", "10;-0,005", "100;-0,5"}},
+      {"fr_FR.UTF-8", "110+0002+00005,0E-031,0E-06", {"0;0,5", "1E-6;0", "1E-5;-0,005", "0,0001;-0,5"}},
+      {"C", "110+0002+00005,0E-031.0E-06", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.header);
+    if (!LocaleInstalled(c.locale)) {
+      ADD_FAILURE() << c.locale << " is not installed (scripts/ensure-french-locale.sh)";
+      continue;
+    }
+    std::filesystem::remove(dir / "wave.txt");
+    sim.Set("GPIBSIM_HEADER", c.header);
+    const auto result = Run({"-s", ";", dir / "wave.txt"}, SIM_DIR, c.locale);
+    if (c.lines.empty()) {
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.err, "'5,0E-03' n'est pas une valeur flottante correcte.\n");
+      continue;
+    }
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto lines = SplitCrLfLines(ReadFileBytes(dir / "wave.txt"));
+    ASSERT_EQ(lines.size(), 4103u);
+    EXPECT_EQ(lines[5], std::string("V-norm;") + std::string(c.header).substr(13, 7));
+    EXPECT_EQ((std::vector<std::string>{lines[7], lines[8], lines[17], lines[107]}), c.lines);
+  }
 }
 
 TEST_F(Cli, DriverLibraryAbsent) {

@@ -12,8 +12,10 @@
 
 #include "app/qt/driver_failure_boxes.h"
 #include "app/qt/form1.h"
+#include "app/qt/startup.h"
 #include "app/qt/window_feedback.h"
 #include "gpib/gpib_binding.h"
+#include "numbers/decimal_mark.h"
 #include "tests/app/window_test_support.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
@@ -88,6 +90,8 @@ class WindowTransferTest : public QObject {
   void wholeTransferThroughTheSaveDialog();
   void unwritableTargetIsReportedAndTheWindowStays();
   void conversionFailureLeavesCursorAndBarRestored();
+  void instrumentsHeaderUnderBothMarks_data();
+  void instrumentsHeaderUnderBothMarks();
   void progressIsPaintedOnlyWhenItChanges();
   void progressStripsLookLikeAWholePaint();
   void busyCursorDoesNotNest();
@@ -276,6 +280,66 @@ void WindowTransferTest::closingWithoutATransferUnloadsNothing() {
   QVERIFY(!form.isVisible());
   QVERIFY(sim_->Log().empty());
   QCOMPARE(dir_->Entries(), std::vector<std::string>{});
+}
+
+void WindowTransferTest::instrumentsHeaderUnderBothMarks_data() {
+  QTest::addColumn<QByteArray>("locale");
+  QTest::addColumn<QByteArray>("header");
+  QTest::addColumn<QStringList>("lines");  // data lines 1, 2, 11, 101
+  QTest::addColumn<QString>("error");      // the report, when the run fails
+  const QByteArray worked = "110+0002+00005.0E-031.0E-06";
+  QTest::newRow("C") << QByteArray("C") << worked << QStringList{"0;0.5", "1E-6;0", "1E-5;-0.005", "0.0001;-0.5"}
+                     << QString();
+  QTest::newRow("French") << QByteArray("fr_FR.UTF-8") << worked
+                          << QStringList{"0;0,5", "1E-6;0", "1E-5;-0,005", "0,0001;-0,5"} << QString();
+  QTest::newRow("French, blank exponent sign")
+      << QByteArray("fr_FR.UTF-8") << QByteArray("110+0002+00005.0E-031.0E 00")
+      << QStringList{"0;0,5", "1;0", "10;-0,005", "100;-0,5"} << QString();
+  QTest::newRow("C, comma field") << QByteArray("C") << QByteArray("110+0002+00005,0E-031.0E-06") << QStringList{}
+                                  << QString("'5,0E-03' n'est pas une valeur flottante correcte.");
+}
+
+// The mark is read at start-up from the locale, as the program does; the
+// instrument's '.' must still read under ','.
+void WindowTransferTest::instrumentsHeaderUnderBothMarks() {
+  QFETCH(QByteArray, locale);
+  QFETCH(QByteArray, header);
+  QFETCH(QStringList, lines);
+  QFETCH(QString, error);
+  std::string waveform;
+  for (int k = 1; k <= 4096; ++k)
+    waveform += std::to_string(k == 1 ? 102 : k == 2 ? 2 : k == 11 ? 1 : k == 101 ? -98 : 0) + "\n";
+  WriteFileBytes(*logs_ / "wave.dat", waveform);
+  sim_->Set("GPIBSIM_WAVEFORM", *logs_ / "wave.dat");
+  sim_->Set("GPIBSIM_HEADER", header.toStdString());
+  const std::string target = *dir_ / "wave.txt";
+
+  qputenv("LC_ALL", locale);
+  const auto restore = qScopeGuard([] {
+    qputenv("LC_ALL", "C");
+    transfer::DecimalMark = '.';
+  });
+  if (locale != "C" && transfer::ReadSystemDecimalMark() != ',')
+    QFAIL(locale + " is not installed (scripts/ensure-french-locale.sh)");
+  app::qt::WindowStartUp startUp(*qApp);
+  TForm1 form(std::make_unique<ScriptedChooser>(QStringList{Q(target)}));
+  form.show();
+  form.Separat->SetItemIndex(2);
+  SeenBox box;
+  ModalAnswer answer([&](QWidget* modal) { box = ReadAndClose(modal); });
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  if (!error.isEmpty()) {
+    QVERIFY(answer.Seen());
+    QCOMPARE(box.text, error);
+  } else {
+    QVERIFY(!answer.Seen());
+    const auto written = SplitCrLfLines(ReadFileBytes(target));
+    QCOMPARE(written.size(), std::size_t(7 + 4096));
+    QCOMPARE(written[5], "V-norm;" + header.mid(13, 7).toStdString());
+    const QStringList seen{Q(written[7]), Q(written[8]), Q(written[17]), Q(written[107])};
+    QCOMPARE(seen, lines);
+  }
+  QVERIFY(form.close());
 }
 
 void WindowTransferTest::progressIsPaintedOnlyWhenItChanges() {
