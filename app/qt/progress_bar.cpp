@@ -23,6 +23,18 @@ void TransferProgressBar::RepaintChange(int shown) {
   repaint(QRect(left, 0, right - left, height()));
 }
 
+void TransferProgressBar::ShowPosition(int position) {
+  // Qt repaints a bar at once only after a change of several pixels and
+  // leaves smaller ones to the event loop, which does not run during a
+  // transfer: each changed pixel is painted here, and only the strip that
+  // changed. setValue itself works out a whole style option at each call,
+  // which for the 4096 positions of a transfer cost as much as the paints.
+  if (FilledPixels(position) == FilledPixels(value()) && position != maximum()) return;
+  const int shown = PaintedValue();
+  setValue(position);
+  if (isVisible() && FilledPixels(shown) != FilledPixels(position)) RepaintChange(shown);
+}
+
 void TransferProgressBar::paintEvent(QPaintEvent* event) {
   QProgressBar::paintEvent(event);
   paintedValue_ = value();

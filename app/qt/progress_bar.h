@@ -1,5 +1,6 @@
 // ProgressBar1: a progress bar that knows which value it last put on the
-// screen, so that a transfer can paint it only when that picture changes.
+// screen, so that a transfer paints it only when that picture changes, and
+// then only the strip that changed.
 #pragma once
 
 #include <QProgressBar>
@@ -19,6 +20,10 @@ class TransferProgressBar final : public QProgressBar {
   // Paints the part of the bar that differs between showing `shown` and
   // showing the current value, at once.
   void RepaintChange(int shown);
+  // Shows `position` on the screen before it returns. A position that would
+  // not change a single pixel is not even taken as the value: the picture
+  // is the same, and Qt's own work for a new value is most of a transfer's.
+  void ShowPosition(int position);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
