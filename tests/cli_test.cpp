@@ -70,7 +70,21 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"-x", "out.txt"}, A::kUsageError, "", "", false, false},
         ParseCase{{"--raw=yes", "out.txt"}, A::kUsageError, "", "", false, false},
         ParseCase{{"out.txt", "-s"}, A::kUsageError, "", "", false, false},
-        ParseCase{{"-r"}, A::kUsageError, "", "", false, false}));
+        ParseCase{{"-r"}, A::kUsageError, "", "", false, false},
+        // getopt's rules: combined letters, a separator attached or taken
+        // from the next argument, -h.
+        ParseCase{{"-r2", "out.txt"}, A::kTransfer, "out.txt", " ", true, true},
+        ParseCase{{"-2rs", ";", "out.txt"}, A::kTransfer, "out.txt", ";", true, true},
+        ParseCase{{"-2s;", "out.txt"}, A::kTransfer, "out.txt", ";", false, true},
+        ParseCase{{"-rs", "-2", "out.txt"}, A::kTransfer, "out.txt", "-2", true, false},
+        ParseCase{{"-r", "--", "-"}, A::kTransfer, "-", " ", true, false},
+        ParseCase{{"-", "-2"}, A::kTransfer, "-", " ", false, true},
+        ParseCase{{"-h"}, A::kHelp, "", "", false, false},
+        ParseCase{{"-rh", "out.txt"}, A::kHelp, "", "", false, false},
+        ParseCase{{"-r2x", "out.txt"}, A::kUsageError, "", "", false, false},
+        ParseCase{{"-r2s"}, A::kUsageError, "", "", false, false},
+        ParseCase{{"--help=x"}, A::kUsageError, "", "", false, false},
+        ParseCase{{"--", "--help"}, A::kTransfer, "--help", " ", false, false}));
 
 TEST(ConsoleProgress, DrawsOnlyWhenTheBarChangesAndLeavesAClearLine) {
   std::FILE* out = std::tmpfile();
@@ -142,6 +156,16 @@ TEST_F(Cli, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(sim.Log().empty()) << "neither loads the driver";
 }
 
+// A failed write of the answer is an error, not a silent success.
+TEST_F(Cli, HelpAndVersionToAFullDeviceFail) {
+  for (const char* option : {"--help", "-h", "--version"}) {
+    SCOPED_TRACE(option);
+    const auto result = RunProcess({"/bin/sh", "-c", std::string("exec \"$0\" ") + option + " >/dev/full", CLI_PATH});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.rfind("nicolet2081-cli: cannot write to standard output: ", 0), 0u) << result.err;
+  }
+}
+
 TEST_F(Cli, BadUsageExitsWithTwoAndAShortUsage) {
   for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"-q", "x"}, {"a", "b"}, {"x", "-s"}}) {
     const auto result = Run(arguments);
@@ -153,11 +177,21 @@ TEST_F(Cli, BadUsageExitsWithTwoAndAShortUsage) {
   EXPECT_TRUE(dir.Entries().empty());
 }
 
-TEST_F(Cli, FileErrorEndsWithItsMessageAndAFullStop) {
+// The operator's message with its full stop, then the path and the
+// system's reason.
+TEST_F(Cli, FileErrorEndsWithItsMessageThenThePathAndTheReason) {
   std::filesystem::create_directory(dir / "folder");
-  const auto result = Run({"-r", dir / "folder"});
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "Accès au fichier refusé.\n");
+  struct Case {
+    std::string path;
+    std::string message;
+    std::string reason;
+  };
+  for (const Case& c : {Case{dir / "folder", "Accès au fichier refusé.", "Is a directory"},
+                        Case{dir / "missing/x.txt", "Nom de fichier incorrect.", "No such file or directory"}}) {
+    const auto result = Run({"-r", c.path});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, c.message + "\nnicolet2081-cli: " + c.path + ": " + c.reason + "\n");
+  }
   EXPECT_TRUE(sim.Log().empty()) << "the driver is not loaded";
 }
 
