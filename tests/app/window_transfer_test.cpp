@@ -17,6 +17,7 @@
 #include "gpib/gpib_binding.h"
 #include "numbers/decimal_mark.h"
 #include "tests/app/window_test_support.h"
+#include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
 
@@ -90,6 +91,11 @@ class WindowTransferTest : public QObject {
   void wholeTransferThroughTheSaveDialog();
   void unwritableTargetIsReportedAndTheWindowStays();
   void conversionFailureLeavesCursorAndBarRestored();
+  void specialTextAsTheCommandLineWritesIt_data();
+  void specialTextAsTheCommandLineWritesIt();
+  void specialTextTheEncodingCannotHoldIsReported();
+  void instrumentBytesInAConversionReport_data();
+  void instrumentBytesInAConversionReport();
   void instrumentsHeaderUnderBothMarks_data();
   void instrumentsHeaderUnderBothMarks();
   void progressIsPaintedOnlyWhenItChanges();
@@ -127,7 +133,7 @@ void WindowTransferTest::separatorFromTheControls_data() {
   QTest::newRow("Tabulation") << 3 << QString("ignored") << QByteArray("\t");
   QTest::newRow("Autre, empty") << 4 << QString() << QByteArray();
   QTest::newRow("Autre, several characters with blanks") << 4 << QString(" ; ") << QByteArray(" ; ");
-  QTest::newRow("Autre, accented") << 4 << QString::fromUtf8("é") << QByteArray("\xE9");
+  QTest::newRow("Autre, accented") << 4 << QString::fromUtf8("é") << QByteArray("\xC3\xA9");
 }
 
 void WindowTransferTest::separatorFromTheControls() {
@@ -280,6 +286,82 @@ void WindowTransferTest::closingWithoutATransferUnloadsNothing() {
   QVERIFY(!form.isVisible());
   QVERIFY(sim_->Log().empty());
   QCOMPARE(dir_->Entries(), std::vector<std::string>{});
+}
+
+void WindowTransferTest::specialTextAsTheCommandLineWritesIt_data() {
+  QTest::addColumn<QString>("special");
+  QTest::newRow("degree sign and arrow") << QString::fromUtf8("°→");
+  QTest::newRow("longer than Qt's default limit") << QString(40000, QLatin1Char('x')) + QString::fromUtf8("é");
+}
+
+// The same file, byte for byte, as nicolet2081-cli -s with the text that a
+// UTF-8 terminal hands it.
+void WindowTransferTest::specialTextAsTheCommandLineWritesIt() {
+  QFETCH(QString, special);
+  const std::string fromWindow = *dir_ / "window.txt";
+  const std::string fromCli = *dir_ / "cli.txt";
+  TForm1 form(std::make_unique<ScriptedChooser>(QStringList{Q(fromWindow)}));
+  form.show();
+  form.Separat->SetItemIndex(4);
+  QTest::keyClick(form.Special, Qt::Key_A, Qt::ControlModifier);
+  form.Special->insert(special);  // as a paste would
+  QCOMPARE(form.Special->text(), special);
+  form.CheckBox1->setChecked(true);
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QVERIFY(form.close());
+  const auto cli = testing_support::RunProcess({CLI_PATH, "-r", "-s", special.toStdString(), fromCli},
+                                               {{"LD_LIBRARY_PATH", SIM_DIR}, {"LC_ALL", "C.UTF-8"}});
+  QCOMPARE(cli.exitCode, 0);
+  const std::string written = ReadFileBytes(fromWindow);
+  QCOMPARE(written.size(), ReadFileBytes(fromCli).size());
+  QVERIFY(written == ReadFileBytes(fromCli));
+  QCOMPARE(SplitCrLfLines(written)[0], "V-norm_bit" + special.toStdString() + "1");
+}
+
+void WindowTransferTest::specialTextTheEncodingCannotHoldIsReported() {
+  const QByteArray previous = setlocale(LC_CTYPE, nullptr);
+  const auto restore = qScopeGuard([&] { setlocale(LC_CTYPE, previous.constData()); });
+  if (setlocale(LC_CTYPE, "fr_FR.ISO-8859-1") == nullptr)
+    QFAIL("fr_FR.ISO-8859-1 is not installed (scripts/ensure-french-locale.sh)");
+  auto chooser = std::make_unique<ScriptedChooser>(QStringList{Q(*dir_ / "wave.txt")});
+  ScriptedChooser* answers = chooser.get();
+  TForm1 form(std::move(chooser));
+  form.show();
+  form.Separat->SetItemIndex(4);
+  form.Special->setText(QString::fromUtf8("→"));
+  SeenBox box;
+  ModalAnswer answer([&](QWidget* modal) { box = ReadAndClose(modal); });
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QVERIFY(answer.Seen());
+  QCOMPARE(box.caption, QString("Nicolet 2081"));
+  QCOMPARE(box.text, QString::fromUtf8("Le caractère « → » ne peut pas s'écrire dans le codage du système (ISO-8859-1)."));
+  QCOMPARE(answers->calls, 0);
+  QVERIFY(sim_->Log().empty());
+  QCOMPARE(dir_->Entries(), std::vector<std::string>{});
+  QVERIFY(form.close());
+}
+
+void WindowTransferTest::instrumentBytesInAConversionReport_data() {
+  QTest::addColumn<QByteArray>("header");
+  QTest::addColumn<QString>("report");
+  QTest::newRow("degree sign") << QByteArray("11\\xB0+0000+00005.0E-031.0E-06")
+                               << QString::fromUtf8("'°' n'est pas une valeur entière correcte.");
+  QTest::newRow("euro sign in a norm") << QByteArray("110+0000+00005.0E\\x80031.0E-06")
+                                       << QString::fromUtf8("'5.0E€03' n'est pas une valeur flottante correcte.");
+}
+
+void WindowTransferTest::instrumentBytesInAConversionReport() {
+  QFETCH(QByteArray, header);
+  QFETCH(QString, report);
+  sim_->Set("GPIBSIM_HEADER", header.toStdString());
+  TForm1 form(std::make_unique<ScriptedChooser>(QStringList{Q(*dir_ / "wave.txt")}));
+  form.show();
+  SeenBox box;
+  ModalAnswer answer([&](QWidget* modal) { box = ReadAndClose(modal); });
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QVERIFY(answer.Seen());
+  QCOMPARE(box.text, report);
+  QVERIFY(form.close());
 }
 
 void WindowTransferTest::instrumentsHeaderUnderBothMarks_data() {
