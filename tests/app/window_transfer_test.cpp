@@ -3,7 +3,10 @@
 // cursor, the error reports and the unload when the window closes.
 #include <QCursor>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QScreen>
 #include <QtTest>
@@ -12,6 +15,7 @@
 
 #include "app/qt/driver_failure_boxes.h"
 #include "app/qt/form1.h"
+#include "app/qt/qt_translations.h"
 #include "app/qt/startup.h"
 #include "app/qt/window_feedback.h"
 #include "gpib/gpib_binding.h"
@@ -96,6 +100,7 @@ class WindowTransferTest : public QObject {
   void specialTextTheEncodingCannotHoldIsReported();
   void instrumentBytesInAConversionReport_data();
   void instrumentBytesInAConversionReport();
+  void saveDialogSpeaksTheUsersLanguage();
   void instrumentsHeaderUnderBothMarks_data();
   void instrumentsHeaderUnderBothMarks();
   void progressIsPaintedOnlyWhenItChanges();
@@ -361,6 +366,32 @@ void WindowTransferTest::instrumentBytesInAConversionReport() {
   QTest::mouseClick(form.Button1, Qt::LeftButton);
   QVERIFY(answer.Seen());
   QCOMPARE(box.text, report);
+  QVERIFY(form.close());
+}
+
+// Qt's own dialog, in French beside the window's French filter.
+void WindowTransferTest::saveDialogSpeaksTheUsersLanguage() {
+  QTranslator translator;
+  QVERIFY2(app::qt::InstallQtTranslations(translator, QLocale(QLocale::French, QLocale::France)),
+           "no qtbase_fr.qm (Debian package qt6-translations-l10n)");
+  const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+  TForm1 form;
+  form.show();
+  QString title, label;
+  QStringList buttons;
+  ModalAnswer answer([&](QWidget* modal) {
+    title = modal->windowTitle();
+    if (auto* name = modal->findChild<QLabel*>(QStringLiteral("fileNameLabel"))) label = name->text();
+    for (auto* button : modal->findChildren<QPushButton*>())
+      if (button->isVisible()) buttons << button->text();
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QVERIFY(answer.Seen());
+  QCOMPARE(title, QString("Enregistrer sous"));
+  QVERIFY2(buttons.contains(QString("Annuler")), qPrintable(buttons.join('|')));
+  QVERIFY2(!label.contains(QString("File name")), qPrintable(label));
+  QVERIFY(sim_->Log().empty());
   QVERIFY(form.close());
 }
 
