@@ -493,7 +493,6 @@ void WindowTransferTest::progressStripsLookLikeAWholePaint() {
   feedback.ShowProgress(true);
   for (int position = 1; position <= 4096; ++position) {
     feedback.SetProgressPosition(position);
-    if (position % 97 != 0 && position != 4096) continue;
     const QImage painted = onScreen();
     bar.repaint();
     if (onScreen() != painted) QFAIL(qPrintable(QStringLiteral("the bar at %1 differs from a whole paint").arg(position)));
