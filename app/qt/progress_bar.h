@@ -3,7 +3,10 @@
 // then only the strip that changed.
 #pragma once
 
+#include <QImage>
 #include <QProgressBar>
+#include <QSize>
+#include <vector>
 
 namespace app::qt {
 
@@ -14,6 +17,9 @@ class TransferProgressBar final : public QProgressBar {
   // The value shown by the last paint; -1 before the first one.
   int PaintedValue() const { return paintedValue_; }
   int PaintCount() const { return paintCount_; }
+  // How many times the style itself drew the bar; the other paints put up
+  // a strip that it drew before.
+  int StyleDrawCount() const { return styleDrawCount_; }
   // How many pixels of the bar `value` fills: two values with the same
   // count look alike.
   int FilledPixels(int value) const;
@@ -29,8 +35,33 @@ class TransferProgressBar final : public QProgressBar {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // What the style's picture of the bar depends on besides the value.
+  struct Look {
+    QSize size;
+    qreal pixelRatio = 0;
+    qint64 palette = 0;
+    const void* style = nullptr;
+    bool enabled = false;
+    bool active = false;
+    int minimum = 0;
+    int maximum = 0;
+    bool operator==(const Look&) const = default;
+  };
+  Look CurrentLook() const;
+  // The strip that RepaintChange paints when the fill grows by one pixel to
+  // `filled`.
+  QRect StepStrip(int filled) const;
+  QImage DrawnByStyle(const QRect& area);
+
   int paintedValue_ = -1;
   int paintCount_ = 0;
+  int styleDrawCount_ = 0;
+  // The style's picture of each one-pixel step, by filled pixels, for the
+  // look it was drawn in: the style takes some fifty times longer to draw a
+  // strip than the strip takes to copy, and every transfer shows the same
+  // steps again.
+  Look stepsLook_;
+  std::vector<QImage> steps_;
 };
 
 }  // namespace app::qt

@@ -478,6 +478,9 @@ void WindowTransferTest::progressIsPaintedOnlyWhenItChanges() {
   QVERIFY(!bar.isVisible());
 }
 
+// Every step's strip, drawn by the style or put up again from an earlier
+// transfer, looks exactly like a whole paint of the bar at that position;
+// a new look (here a palette with another highlight) is drawn afresh.
 void WindowTransferTest::progressStripsLookLikeAWholePaint() {
   TForm1 form;
   form.show();
@@ -490,12 +493,36 @@ void WindowTransferTest::progressStripsLookLikeAWholePaint() {
         .convertToFormat(QImage::Format_RGB32);
   };
   app::qt::WindowFeedback feedback(form, bar);
-  feedback.ShowProgress(true);
-  for (int position = 1; position <= 4096; ++position) {
-    feedback.SetProgressPosition(position);
-    const QImage painted = onScreen();
-    bar.repaint();
-    if (onScreen() != painted) QFAIL(qPrintable(QStringLiteral("the bar at %1 differs from a whole paint").arg(position)));
+  for (const char* pass : {"first transfer", "second transfer", "new highlight"}) {
+    if (std::string(pass) == "new highlight") {
+      QPalette palette = bar.palette();
+      palette.setColor(QPalette::Highlight, QColor(200, 30, 30));
+      bar.setPalette(palette);
+    }
+    const int drawsBefore = bar.StyleDrawCount();
+    feedback.ShowProgress(true);
+    QImage atHalf;
+    for (int position = 1; position <= 4096; ++position) {
+      feedback.SetProgressPosition(position);
+      const QImage painted = onScreen();
+      if (position == 2048) atHalf = painted;
+      bar.repaint();
+      if (onScreen() != painted)
+        QFAIL(qPrintable(QStringLiteral("%1: the bar at %2 differs from a whole paint").arg(pass).arg(position)));
+    }
+    feedback.ShowProgress(false);
+    const int draws = bar.StyleDrawCount() - drawsBefore;
+    // The whole paints of the check above: one per position.
+    const int stepDraws = draws - 4096 - 1;
+    if (std::string(pass) == "second transfer") {
+      QVERIFY2(stepDraws <= 2, qPrintable(QString::number(stepDraws)));
+    } else {
+      QVERIFY2(stepDraws >= bar.width() / 2, qPrintable(QString::number(stepDraws)));
+    }
+    if (std::string(pass) == "new highlight") {
+      const QRgb filled = atHalf.pixel(bar.width() / 4, bar.height() / 2);
+      QVERIFY2(qRed(filled) > qBlue(filled), "the new highlight is not shown");
+    }
   }
 }
 
