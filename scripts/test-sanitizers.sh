@@ -7,6 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
+./scripts/ensure-french-locale.sh
 build_dir="${ASAN_BUILD_DIR:-build-asan}"
 export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"

@@ -60,7 +60,7 @@ QRect TransferProgressBar::StepStrip(int filled) const {
 
 TransferProgressBar::Look TransferProgressBar::CurrentLook() const {
   return Look{size(), devicePixelRatioF(), palette().cacheKey(), style(), isEnabled(), isActiveWindow(),
-              minimum(), maximum()};
+              minimum(), maximum(), orientation(), invertedAppearance()};
 }
 
 // Every paint goes through an image of its own, the strips kept for later

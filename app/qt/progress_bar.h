@@ -45,6 +45,8 @@ class TransferProgressBar final : public QProgressBar {
     bool active = false;
     int minimum = 0;
     int maximum = 0;
+    Qt::Orientation orientation = Qt::Horizontal;
+    bool inverted = false;
     bool operator==(const Look&) const = default;
   };
   Look CurrentLook() const;
@@ -57,9 +59,9 @@ class TransferProgressBar final : public QProgressBar {
   int paintCount_ = 0;
   int styleDrawCount_ = 0;
   // The style's picture of each one-pixel step, by filled pixels, for the
-  // look it was drawn in: the style takes some fifty times longer to draw a
-  // strip than the strip takes to copy, and every transfer shows the same
-  // steps again.
+  // look it was drawn in: the style takes some twenty times longer to draw
+  // a strip than a copy of it takes to paint, and every transfer shows the
+  // same steps again.
   Look stepsLook_;
   std::vector<QImage> steps_;
 };
