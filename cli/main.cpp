@@ -1,6 +1,8 @@
 // nicolet2081-cli: one transfer from the command line, for scripted and
 // headless runs.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -8,11 +10,13 @@
 #include "cli/command_line.h"
 #include "cli/console_feedback.h"
 #include "cli/interrupt_signals.h"
+#include "cli/system_error_text.h"
 #include "cli/terminal.h"
 #include "gpib/gpib_binding.h"
 #include "numbers/decimal_mark.h"
 #include "transfer/interruption.h"
 #include "transfer/run_transfer.h"
+#include "transfer/transfer_error.h"
 
 namespace {
 
@@ -29,6 +33,16 @@ int Transfer(transfer::TransferOptions options) {
   int status = kSuccess;
   try {
     transfer::RunTransfer(options, console);
+  } catch (const transfer::FileError& failure) {
+    console.ClearBar();
+    // The operator's message first, then the path and the system's reason,
+    // which the message alone does not tell.
+    std::fprintf(stderr, "%s.\n", failure.what());
+    if (failure.Code() != 0)
+      std::fprintf(stderr, "nicolet2081-cli: %s: %s\n",
+                   options.StandardOutput ? "standard output" : options.OutputPath.c_str(),
+                   cli::SystemErrorText(failure.Code()).c_str());
+    status = kTransferFailed;
   } catch (const std::exception& failure) {
     console.ClearBar();
     std::fprintf(stderr, "%s.\n", failure.what());
@@ -45,6 +59,16 @@ int Transfer(transfer::TransferOptions options) {
   return status;
 }
 
+// A full disk or a closed pipe must not pass for a printed answer.
+int PrintAnswer(const std::string& text) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return kSuccess;
+  const int code = errno;
+  std::fprintf(stderr, "nicolet2081-cli: cannot write to standard output: %s\n",
+               code != 0 ? std::strerror(code) : "write error");
+  return kTransferFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,11 +78,9 @@ int main(int argc, char** argv) {
   const cli::CommandLine command = cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {
     case cli::CommandLine::Action::kHelp:
-      std::fputs(cli::kHelpText, stdout);
-      return kSuccess;
+      return PrintAnswer(cli::kHelpText);
     case cli::CommandLine::Action::kVersion:
-      std::printf("nicolet2081-cli %s\n", NICOLET_VERSION);
-      return kSuccess;
+      return PrintAnswer(std::string("nicolet2081-cli ") + NICOLET_VERSION + "\n");
     case cli::CommandLine::Action::kUsageError:
       std::fprintf(stderr, "nicolet2081-cli: %s\n%s", command.error.c_str(), cli::kUsageText);
       return kBadUsage;

@@ -19,11 +19,11 @@ std::string_view UpToNul(std::string_view text) {
 }
 
 [[noreturn]] void RejectInteger(std::string_view text) {
-  throw ConversionError("'" + std::string(text) + "' n'est pas une valeur entière correcte");
+  throw ConversionError("'" + std::string(text) + "' n'est pas une valeur entière correcte", std::string(text));
 }
 
 [[noreturn]] void RejectDecimal(std::string_view text) {
-  throw ConversionError("'" + std::string(text) + "' n'est pas une valeur flottante correcte");
+  throw ConversionError("'" + std::string(text) + "' n'est pas une valeur flottante correcte", std::string(text));
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

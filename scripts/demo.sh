@@ -4,9 +4,12 @@
 # command-line tool instead.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
-./scripts/build.sh >/dev/null
 build_dir="$(pwd)/${BUILD_DIR:-build}"
+# Each step says what it does: a first install and build take minutes.
+echo "demo: checking the Debian packages the build needs, installing any that are missing" >&2
+./scripts/install-deps.sh
+echo "demo: building into $build_dir (a first build takes a few minutes)" >&2
+./scripts/build.sh >/dev/null
 
 # The simulated driver stands in for a real GPIB card's libgpib-32.so.
 export LD_LIBRARY_PATH="$build_dir/sim/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"

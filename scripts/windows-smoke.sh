@@ -4,6 +4,7 @@
 # wine64): the Windows loader, file and locale code paths, for real.
 set -eu
 cd "$(dirname "$0")/.."
+echo "windows-smoke: cross-building the Windows programs" >&2
 ./scripts/cross-build-windows.sh >/dev/null
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 [ -x "$wine" ] || { echo "windows-smoke: needs Debian's wine64" >&2; exit 1; }
@@ -17,6 +18,7 @@ cp "$build/cli/nicolet2081-cli.exe" "$build/sim/lib/GPIB-32.dll" "$work/"
 x86_64-w64-mingw32-gcc-posix -O2 -Wall -Wextra -static -o "$work/hold_shared.exe" tests/wine/hold_shared.c
 cd "$work"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+echo "windows-smoke: running nicolet2081-cli.exe under Wine in a fresh prefix (its first start takes a minute)" >&2
 failures=0
 check() {  # name, expected exit code, command...
   name="$1" expected="$2"

@@ -51,18 +51,23 @@ struct Simulator {
     Simulator() : log_path(gpibsim::read_log_path()) { log("load"); }
     ~Simulator() { log("unload"); }
 
-    // A log that cannot be written is reported once and then left off until
-    // the next data open names a log again.
+    // A log that cannot be written is left off until the next data open
+    // names a log again, and tried again then. It is reported once: the
+    // same path failing again at the next open is not news.
     void log(const std::string& line) {
         if (log_path.empty() || append_line(log_path, line)) return;
-        std::fprintf(stderr, "gpibsim: GPIBSIM_LOG='%s' cannot be written; logging is off\n",
-                     log_path.c_str());
+        if (log_path != unwritable_log_path) {
+            std::fprintf(stderr, "gpibsim: GPIBSIM_LOG='%s' cannot be written; logging is off\n",
+                         log_path.c_str());
+            unwritable_log_path = log_path;
+        }
         log_path.clear();
     }
 
     std::mutex mutex;
     gpibsim::Instrument instrument;
     std::string log_path;
+    std::string unwritable_log_path;
     std::int64_t latency_us = 0;
     // Handles as handed out by ibdev; empty while that address is offline.
     std::optional<std::int32_t> data_ud;

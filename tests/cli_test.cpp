@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <locale.h>
 
 #include "cli/command_line.h"
 #include "cli/console_feedback.h"
@@ -69,7 +71,21 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"-x", "out.txt"}, A::kUsageError, "", "", false, false},
         ParseCase{{"--raw=yes", "out.txt"}, A::kUsageError, "", "", false, false},
         ParseCase{{"out.txt", "-s"}, A::kUsageError, "", "", false, false},
-        ParseCase{{"-r"}, A::kUsageError, "", "", false, false}));
+        ParseCase{{"-r"}, A::kUsageError, "", "", false, false},
+        // getopt's rules: combined letters, a separator attached or taken
+        // from the next argument, -h.
+        ParseCase{{"-r2", "out.txt"}, A::kTransfer, "out.txt", " ", true, true},
+        ParseCase{{"-2rs", ";", "out.txt"}, A::kTransfer, "out.txt", ";", true, true},
+        ParseCase{{"-2s;", "out.txt"}, A::kTransfer, "out.txt", ";", false, true},
+        ParseCase{{"-rs", "-2", "out.txt"}, A::kTransfer, "out.txt", "-2", true, false},
+        ParseCase{{"-r", "--", "-"}, A::kTransfer, "-", " ", true, false},
+        ParseCase{{"-", "-2"}, A::kTransfer, "-", " ", false, true},
+        ParseCase{{"-h"}, A::kHelp, "", "", false, false},
+        ParseCase{{"-rh", "out.txt"}, A::kHelp, "", "", false, false},
+        ParseCase{{"-r2x", "out.txt"}, A::kUsageError, "", "", false, false},
+        ParseCase{{"-r2s"}, A::kUsageError, "", "", false, false},
+        ParseCase{{"--help=x"}, A::kUsageError, "", "", false, false},
+        ParseCase{{"--", "--help"}, A::kTransfer, "--help", " ", false, false}));
 
 TEST(ConsoleProgress, DrawsOnlyWhenTheBarChangesAndLeavesAClearLine) {
   std::FILE* out = std::tmpfile();
@@ -103,10 +119,10 @@ class Cli : public ::testing::Test {
   Cli() : sim(logs / "sim.log") {}
 
   testing_support::ProcessResult Run(const std::vector<std::string>& arguments,
-                                     const std::string& libraryPath = SIM_DIR) {
+                                     const std::string& libraryPath = SIM_DIR, const std::string& locale = "C") {
     std::vector<std::string> argv = {CLI_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return RunProcess(argv, {{"LD_LIBRARY_PATH", libraryPath}, {"LC_ALL", "C"}});
+    return RunProcess(argv, {{"LD_LIBRARY_PATH", libraryPath}, {"LC_ALL", locale}});
   }
 
   ScratchDir dir;
@@ -142,6 +158,16 @@ TEST_F(Cli, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(sim.Log().empty()) << "neither loads the driver";
 }
 
+// A failed write of the answer is an error, not a silent success.
+TEST_F(Cli, HelpAndVersionToAFullDeviceFail) {
+  for (const char* option : {"--help", "-h", "--version"}) {
+    SCOPED_TRACE(option);
+    const auto result = RunProcess({"/bin/sh", "-c", std::string("exec \"$0\" ") + option + " >/dev/full", CLI_PATH});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.rfind("nicolet2081-cli: cannot write to standard output: ", 0), 0u) << result.err;
+  }
+}
+
 TEST_F(Cli, BadUsageExitsWithTwoAndAShortUsage) {
   for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"-q", "x"}, {"a", "b"}, {"x", "-s"}}) {
     const auto result = Run(arguments);
@@ -153,12 +179,71 @@ TEST_F(Cli, BadUsageExitsWithTwoAndAShortUsage) {
   EXPECT_TRUE(dir.Entries().empty());
 }
 
-TEST_F(Cli, FileErrorEndsWithItsMessageAndAFullStop) {
+// The operator's message with its full stop, then the path and the
+// system's reason.
+TEST_F(Cli, FileErrorEndsWithItsMessageThenThePathAndTheReason) {
   std::filesystem::create_directory(dir / "folder");
-  const auto result = Run({"-r", dir / "folder"});
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "Accès au fichier refusé.\n");
+  struct Case {
+    std::string path;
+    std::string message;
+    std::string reason;
+  };
+  for (const Case& c : {Case{dir / "folder", "Accès au fichier refusé.", "Is a directory"},
+                        Case{dir / "missing/x.txt", "Nom de fichier incorrect.", "No such file or directory"}}) {
+    const auto result = Run({"-r", c.path});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, c.message + "\nnicolet2081-cli: " + c.path + ": " + c.reason + "\n");
+  }
   EXPECT_TRUE(sim.Log().empty()) << "the driver is not loaded";
+}
+
+bool LocaleInstalled(const char* name) {
+  const locale_t locale = newlocale(LC_ALL_MASK, name, locale_t(0));
+  if (locale == locale_t(0)) return false;
+  freelocale(locale);
+  return true;
+}
+
+// The instrument writes its norms with '.' under any locale; the scaled
+// values take the locale's mark. A ',' norm is still read only under ','.
+TEST_F(Cli, ScaledTransferOfTheInstrumentsHeaderUnderBothMarks) {
+  std::string waveform;
+  for (int k = 1; k <= 4096; ++k)
+    waveform += std::to_string(k == 1 ? 102 : k == 2 ? 2 : k == 11 ? 1 : k == 101 ? -98 : 0) + "\n";
+  WriteFileBytes(logs / "wave.dat", waveform);
+  sim.Set("GPIBSIM_WAVEFORM", logs / "wave.dat");
+  struct Case {
+    const char* locale;
+    const char* header;
+    std::vector<std::string> lines;  // data lines 1, 2, 11, 101; empty: the run fails
+  };
+  const Case cases[] = {
+      {"C", "110+0002+00005.0E-031.0E-06", {"0;0.5", "1E-6;0", "1E-5;-0.005", "0.0001;-0.5"}},
+      {"fr_FR.UTF-8", "110+0002+00005.0E-031.0E-06", {"0;0,5", "1E-6;0", "1E-5;-0,005", "0,0001;-0,5"}},
+      {"fr_FR.UTF-8", "110+0002+00005.0E-031.0E 00", {"0;0,5", "1;0", "10;-0,005", "100;-0,5"}},
+      {"fr_FR.UTF-8", "110+0002+00005,0E-031,0E-06", {"0;0,5", "1E-6;0", "1E-5;-0,005", "0,0001;-0,5"}},
+      {"C", "110+0002+00005,0E-031.0E-06", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.header);
+    if (!LocaleInstalled(c.locale)) {
+      ADD_FAILURE() << c.locale << " is not installed (scripts/ensure-french-locale.sh)";
+      continue;
+    }
+    std::filesystem::remove(dir / "wave.txt");
+    sim.Set("GPIBSIM_HEADER", c.header);
+    const auto result = Run({"-s", ";", dir / "wave.txt"}, SIM_DIR, c.locale);
+    if (c.lines.empty()) {
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.err, "'5,0E-03' n'est pas une valeur flottante correcte.\n");
+      continue;
+    }
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto lines = SplitCrLfLines(ReadFileBytes(dir / "wave.txt"));
+    ASSERT_EQ(lines.size(), 4103u);
+    EXPECT_EQ(lines[5], std::string("V-norm;") + std::string(c.header).substr(13, 7));
+    EXPECT_EQ((std::vector<std::string>{lines[7], lines[8], lines[17], lines[107]}), c.lines);
+  }
 }
 
 TEST_F(Cli, DriverLibraryAbsent) {

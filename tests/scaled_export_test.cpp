@@ -73,7 +73,7 @@ std::string DecimalError(const std::string& text) { return "'" + text + "'" + kN
 const std::string kErrors[] = {
     IntegerError(" "),       IntegerError("x"),       IntegerError("+"),         IntegerError("$"),
     IntegerError("12 34"),   IntegerError("0100 "),   DecimalError("2.0E+03"),   DecimalError("5.0 E-3"),
-    IntegerError("-"),       DecimalError("5,0E-03"),
+    IntegerError("-"),       DecimalError("5,0E-03"), DecimalError("1.0 E-3"), DecimalError("5;0E-03"),
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,8 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"MemoryFractionDollar", Header("$", "+0000", "+0000", "5.0E-03", "1.0E-06"), '.', {}, kErrors[3].c_str()},
         DecodeCase{"VZeroBeforeVNorm", Header("0", "12 34", "+0000", "junk!!!", "1.0E-06"), '.', {}, kErrors[4].c_str()},
         DecodeCase{"HZeroTrailingBlank", Header("0", "+0000", "0100 ", "5.0E-03", "1.0E-06"), '.', {}, kErrors[5].c_str()},
-        DecodeCase{"PointUnderCommaMarkAfterSignFix", Header("0", "+0000", "+0000", "5,0E-03", "2.0E 03"), ',', {},
-                   kErrors[6].c_str()},
+        // The instrument's own '.' still reads under a ',' system mark.
+        DecodeCase{"WorkedExampleUnderCommaMark", Header("0", "+0002", "+0000", "5.0E-03", "1.0E-06"), ',',
+                   {2, 0, 5.0E-03, 1.0E-06}, nullptr},
+        DecodeCase{"PointUnderCommaMarkAfterSignFix", Header("0", "+0000", "+0000", "5,0E-03", "2.0E 03"), ',',
+                   {0, 0, 5.0E-03, 2000.0}, nullptr},
+        DecodeCase{"NeitherMarkReadsUnderCommaMark", Header("0", "+0000", "+0000", "5.0E-03", "1.0 E-3"), ',', {},
+                   kErrors[10].c_str()},
+        DecodeCase{"FirstBadNormNamedUnderCommaMark", Header("0", "+0000", "+0000", "5;0E-03", "1.0 E-3"), ',', {},
+                   kErrors[11].c_str()},
+        DecodeCase{"PointNormBeyondDoubleUnderCommaMark", Header("0", "+0000", "+0000", "9.9E999", "1.0E-06"), ',', {},
+                   "Débordement flottant"},
         DecodeCase{"CommaUnderPointMark", Header("0", "+0000", "+0000", "5,0E-03", "1.0E-06"), '.', {},
                    kErrors[9].c_str()},
         DecodeCase{"BlankElsewhereIsNotFixed", Header("0", "+0000", "+0000", "5.0 E-3", "1.0E-06"), '.', {},
@@ -247,15 +256,27 @@ TEST_F(ScaledTransfer, TwoChannelsUnderAFrenchLocale) {
   EXPECT_EQ(lines[2054], "0,002047,10,2375,-10,24");  // line 2048: samples +4095, -4096
 }
 
-TEST_F(ScaledTransfer, FrenchMarkRejectsTheInstrumentsPointAfterTheHeaderLines) {
+TEST_F(ScaledTransfer, FrenchMarkReadsTheInstrumentsPointAndWritesComma) {
+  if (!StartUnder("fr_FR.UTF-8")) GTEST_SKIP() << "fr_FR.UTF-8 is not installed (scripts/ensure-french-locale.sh)";
+  sim.Set("GPIBSIM_HEADER", "110+0000+00002.0E 031.0E-06");
+  transfer::RunTransfer(options, feedback);
+  const auto lines = SplitCrLfLines(ReadFileBytes(dir / "wave.txt"));
+  ASSERT_EQ(lines.size(), 4103u);
+  EXPECT_EQ(lines[5], "V-norm;2.0E 03") << "the header lines show the field as received";
+  EXPECT_EQ(lines[7], "0;2000");           // sample +0001
+  EXPECT_EQ(lines[8], "1E-6;-4000");       // sample -0002
+  EXPECT_EQ(lines[107], "0,0001;202000");  // line 101: sample +0101
+}
+
+TEST_F(ScaledTransfer, NormReadByNeitherMarkEndsTheRunAfterTheHeaderLines) {
   if (!StartUnder("fr_FR.UTF-8")) GTEST_SKIP() << "fr_FR.UTF-8 is not installed (scripts/ensure-french-locale.sh)";
   WriteFileBytes(dir / "wave.txt", "previous");
-  sim.Set("GPIBSIM_HEADER", "110+0000+00002.0E 031.0E-06");
+  sim.Set("GPIBSIM_HEADER", "110+0000+00002.0E 031.0 E-6");
   try {
     transfer::RunTransfer(options, feedback);
     FAIL() << "the transfer went on";
   } catch (const transfer::ConversionError& error) {
-    EXPECT_EQ(error.what(), DecimalError("2.0E+03"));
+    EXPECT_EQ(error.what(), DecimalError("1.0 E-6"));
   }
   EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), "previous");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"wave.txt"});

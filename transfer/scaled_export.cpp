@@ -1,6 +1,7 @@
 #include "transfer/scaled_export.h"
 
 #include "numbers/number_text.h"
+#include "transfer/transfer_error.h"
 
 namespace transfer {
 
@@ -12,9 +13,28 @@ constexpr std::size_t kVZero = 3, kHZero = 8, kZeroLength = 5;
 constexpr std::size_t kVNorm = 13, kHNorm = 20, kNormLength = 7;
 // The instrument sends a blank where the norms' exponent sign '+' belongs.
 constexpr std::size_t kVNormExponentSign = 17, kHNormExponentSign = 24;
+constexpr char kInstrumentMark = '.';
 
 void RestoreExponentSign(std::string& header, std::size_t position) {
   if (header[position] == ' ') header[position] = '+';
+}
+
+// The instrument writes its norms with '.' whatever the system's mark, while
+// the files it wrote under other marks must still read the same: the field
+// is read with the system's mark first, then with the instrument's own. When
+// both fail, the error is the one the system's mark gave.
+long double ReadNormField(std::string_view field, char decimalMark) {
+  try {
+    return ParseDecimalText(field, decimalMark);
+  } catch (const ConversionError&) {
+    if (decimalMark != kInstrumentMark) {
+      try {
+        return ParseDecimalText(field, kInstrumentMark);
+      } catch (const ConversionError&) {
+      }
+    }
+    throw;
+  }
 }
 
 // Differences are formed in 64 bits: five-character fields cannot overflow
@@ -43,8 +63,8 @@ WaveformHeader DecodeWaveformHeader(const HeaderText& header, char decimalMark) 
   RestoreExponentSign(fixed, kVNormExponentSign);
   RestoreExponentSign(fixed, kHNormExponentSign);
   const std::string_view fixedText = fixed;
-  scale.VNorm = RoundToDouble(ParseDecimalText(fixedText.substr(kVNorm, kNormLength), decimalMark));
-  scale.HNorm = RoundToDouble(ParseDecimalText(fixedText.substr(kHNorm, kNormLength), decimalMark));
+  scale.VNorm = RoundToDouble(ReadNormField(fixedText.substr(kVNorm, kNormLength), decimalMark));
+  scale.HNorm = RoundToDouble(ReadNormField(fixedText.substr(kHNorm, kNormLength), decimalMark));
   return scale;
 }
 

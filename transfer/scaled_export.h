@@ -19,7 +19,8 @@ struct WaveformHeader {
 
 // Reads the header's number fields; the first field that is not a number
 // throws a ConversionError naming it (FloatOverflowError for a norm beyond
-// the range of a double).
+// the range of a double). A norm field is read with `decimalMark`, and when
+// that fails, with the instrument's own '.'.
 WaveformHeader DecodeWaveformHeader(const HeaderText& header, char decimalMark = DecimalMark);
 
 // Data line `line` (from 1): its time value, then the voltage value of each

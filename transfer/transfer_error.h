@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace transfer {
 
@@ -24,10 +25,17 @@ class FileError : public TransferError {
   int code_;
 };
 
-// A text is not a valid integer or decimal number.
+// A text is not a valid integer or decimal number. The message names the
+// text between quotes; Text() is that text alone, the instrument's bytes,
+// for a front end that shows them in the characters of their platform.
 class ConversionError : public TransferError {
  public:
-  using TransferError::TransferError;
+  explicit ConversionError(const std::string& message, std::string text = {})
+      : TransferError(message), text_(std::move(text)) {}
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
 };
 
 // A value fits the extended range but not the range of a double.

@@ -14,13 +14,17 @@ namespace app::qt {
 // message followed by a full stop.
 void ShowErrorReport(QWidget* owner, const QString& message);
 
+// What the report says for `failure`: its UTF-8 message, with the
+// instrument's bytes that a conversion error names shown as Windows-1252.
+QString FailureMessage(const std::exception& failure);
+
 // Runs `handler`; a failure that leaves it is reported and goes no further.
 template <typename Handler>
 void RunGuarded(QWidget* owner, Handler&& handler) noexcept {
   try {
     std::forward<Handler>(handler)();
   } catch (const std::exception& failure) {
-    ShowErrorReport(owner, QString::fromUtf8(failure.what()));
+    ShowErrorReport(owner, FailureMessage(failure));
   } catch (...) {
     ShowErrorReport(owner, QStringLiteral("Erreur inconnue"));
   }

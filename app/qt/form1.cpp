@@ -4,11 +4,12 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFont>
+#include <limits>
 
-#include "app/qt/ansi_text.h"
 #include "app/qt/app_icon.h"
 #include "app/qt/error_report.h"
 #include "app/qt/layout_text.h"
+#include "app/qt/locale_text.h"
 #include "app/qt/message_boxes.h"
 #include "app/qt/screen_centre.h"
 #include "app/qt/window_feedback.h"
@@ -89,6 +90,8 @@ void TForm1::CreateControls() {
   connect(Separat, &RadioGroup::ItemIndexChanged, this, [this] { RunGuarded(this, [this] { SeparatClick(); }); });
 
   Special = new QLineEdit(this);
+  // A separator of any length: Qt would cut a pasted text at 32767 characters.
+  Special->setMaxLength(std::numeric_limits<int>::max());
 
   for (std::size_t id = 0; id < kControls.size(); ++id) {
     const ControlSpec& spec = kControls[id];
@@ -126,11 +129,16 @@ QWidget* TForm1::Control(ControlId id) const {
 }
 
 void TForm1::Button1Click() {
+  // Before the dialog: a separator that cannot be written is not worth
+  // choosing a file for.
+  const std::string separator = Separat->ItemIndex() == kSpecialTextItem
+                                    ? FieldSeparatorFor(kSpecialTextItem, ToLocaleText(Special->text()))
+                                    : FieldSeparatorFor(Separat->ItemIndex(), {});
   const std::optional<QString> fileName = SaveDialog1->Execute(this);
   if (!fileName) return;
   transfer::TransferOptions options;
   options.OutputPath = QFile::encodeName(*fileName).toStdString();
-  options.FieldSeparator = FieldSeparatorFor(Separat->ItemIndex(), ToSystemAnsi(Special->text()));
+  options.FieldSeparator = separator;
   options.RawData = CheckBox1->isChecked();
   options.TwoChannels = CheckBox2->isChecked();
   WindowFeedback feedback(*this, *ProgressBar1);

@@ -1,8 +1,20 @@
 #include "app/qt/progress_bar.h"
 
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 #include <algorithm>
 
 namespace app::qt {
+
+namespace {
+
+// The style draws the fill inside a frame of a few pixels, so its end lies
+// within this margin of the proportion of the whole width.
+constexpr int kMargin = 4;
+
+}  // namespace
 
 int TransferProgressBar::FilledPixels(int value) const {
   const qint64 range = qint64(maximum()) - minimum();
@@ -13,9 +25,6 @@ int TransferProgressBar::FilledPixels(int value) const {
 }
 
 void TransferProgressBar::RepaintChange(int shown) {
-  // The style draws the fill inside a frame of a few pixels, so its end
-  // lies within this margin of the proportion of the whole width.
-  constexpr int kMargin = 4;
   const int from = FilledPixels(shown);
   const int to = FilledPixels(value());
   const int left = std::max(0, std::min(from, to) - kMargin);
@@ -23,8 +32,80 @@ void TransferProgressBar::RepaintChange(int shown) {
   repaint(QRect(left, 0, right - left, height()));
 }
 
+void TransferProgressBar::ShowPosition(int position) {
+  // Qt repaints a bar at once only after a change of several pixels and
+  // leaves smaller ones to the event loop, which does not run during a
+  // transfer: each changed pixel is painted here, and only the strip that
+  // changed. setValue itself works out a whole style option at each call,
+  // which for the 4096 positions of a transfer cost as much as the paints.
+  if (FilledPixels(position) == FilledPixels(value()) && position != maximum()) return;
+  const int shown = PaintedValue();
+  // setValue asks for a paint of the whole bar, at once or at the next
+  // paint, which the strip painted next would then carry out with it. The
+  // strip is all that changed. Updates are held off around it as
+  // setUpdatesEnabled would, without the whole paint that it asks for when
+  // they are let through again.
+  const bool held = testAttribute(Qt::WA_UpdatesDisabled);
+  setAttribute(Qt::WA_UpdatesDisabled, true);
+  setValue(position);
+  setAttribute(Qt::WA_UpdatesDisabled, held);
+  if (isVisible() && FilledPixels(shown) != FilledPixels(position)) RepaintChange(shown);
+}
+
+QRect TransferProgressBar::StepStrip(int filled) const {
+  const int left = std::max(0, filled - 1 - kMargin);
+  const int right = std::min(width(), filled + kMargin);
+  return QRect(left, 0, right - left, height());
+}
+
+TransferProgressBar::Look TransferProgressBar::CurrentLook() const {
+  return Look{size(), devicePixelRatioF(), palette().cacheKey(), style(), isEnabled(), isActiveWindow(),
+              minimum(), maximum(), orientation(), invertedAppearance()};
+}
+
+// Every paint goes through an image of its own, the strips kept for later
+// and the whole bar alike, so that a strip copied later matches to the last
+// bit what a whole paint shows beside it.
+QImage TransferProgressBar::DrawnByStyle(const QRect& area) {
+  const qreal ratio = devicePixelRatioF();
+  QImage image((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  // As QPainter::begin on the widget itself would set it up.
+  painter.setPen(palette().color(foregroundRole()));
+  painter.setBrush(palette().brush(backgroundRole()));
+  painter.setFont(font());
+  painter.translate(-area.topLeft());
+  painter.setClipRect(area);
+  QStyleOptionProgressBar option;
+  initStyleOption(&option);
+  style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
+  ++styleDrawCount_;
+  return image;
+}
+
 void TransferProgressBar::paintEvent(QPaintEvent* event) {
-  QProgressBar::paintEvent(event);
+  const Look look = CurrentLook();
+  if (!(look == stepsLook_)) {
+    steps_.clear();
+    stepsLook_ = look;
+  }
+  const int filled = FilledPixels(value());
+  const QRect step = StepStrip(filled);
+  const bool isStep = filled >= 0 && step.contains(event->rect());
+  const auto index = static_cast<std::size_t>(std::max(filled, 0));
+  if (isStep && index < steps_.size() && !steps_[index].isNull()) {
+    QPainter(this).drawImage(step.topLeft(), steps_[index]);
+  } else {
+    const QRect area = isStep ? step : event->rect();
+    QImage drawn = DrawnByStyle(area);
+    QPainter(this).drawImage(area.topLeft(), drawn);
+    if (isStep) {
+      if (steps_.size() <= index) steps_.resize(index + 1);
+      steps_[index] = std::move(drawn);
+    }
+  }
   paintedValue_ = value();
   ++paintCount_;
 }

@@ -1,8 +1,12 @@
 // ProgressBar1: a progress bar that knows which value it last put on the
-// screen, so that a transfer can paint it only when that picture changes.
+// screen, so that a transfer paints it only when that picture changes, and
+// then only the strip that changed.
 #pragma once
 
+#include <QImage>
 #include <QProgressBar>
+#include <QSize>
+#include <vector>
 
 namespace app::qt {
 
@@ -13,19 +17,53 @@ class TransferProgressBar final : public QProgressBar {
   // The value shown by the last paint; -1 before the first one.
   int PaintedValue() const { return paintedValue_; }
   int PaintCount() const { return paintCount_; }
+  // How many times the style itself drew the bar; the other paints put up
+  // a strip that it drew before.
+  int StyleDrawCount() const { return styleDrawCount_; }
   // How many pixels of the bar `value` fills: two values with the same
   // count look alike.
   int FilledPixels(int value) const;
   // Paints the part of the bar that differs between showing `shown` and
   // showing the current value, at once.
   void RepaintChange(int shown);
+  // Shows `position` on the screen before it returns. A position that would
+  // not change a single pixel is not even taken as the value: the picture
+  // is the same, and Qt's own work for a new value is most of a transfer's.
+  void ShowPosition(int position);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // What the style's picture of the bar depends on besides the value.
+  struct Look {
+    QSize size;
+    qreal pixelRatio = 0;
+    qint64 palette = 0;
+    const void* style = nullptr;
+    bool enabled = false;
+    bool active = false;
+    int minimum = 0;
+    int maximum = 0;
+    Qt::Orientation orientation = Qt::Horizontal;
+    bool inverted = false;
+    bool operator==(const Look&) const = default;
+  };
+  Look CurrentLook() const;
+  // The strip that RepaintChange paints when the fill grows by one pixel to
+  // `filled`.
+  QRect StepStrip(int filled) const;
+  QImage DrawnByStyle(const QRect& area);
+
   int paintedValue_ = -1;
   int paintCount_ = 0;
+  int styleDrawCount_ = 0;
+  // The style's picture of each one-pixel step, by filled pixels, for the
+  // look it was drawn in: the style takes some twenty times longer to draw
+  // a strip than a copy of it takes to paint, and every transfer shows the
+  // same steps again.
+  Look stepsLook_;
+  std::vector<QImage> steps_;
 };
 
 }  // namespace app::qt

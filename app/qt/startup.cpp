@@ -2,6 +2,7 @@
 
 #include "app/qt/app_icon.h"
 #include "app/qt/layout_text.h"
+#include "app/qt/qt_translations.h"
 #include "app/window_layout.h"
 #include "gpib/program_end.h"
 #include "numbers/decimal_mark.h"
@@ -14,9 +15,13 @@ WindowStartUp::WindowStartUp(QApplication& application) {
   // name to every window's caption.
   QApplication::setApplicationName(LayoutText(kApplicationTitle));
   application.setWindowIcon(ApplicationIcon());
+  InstallQtTranslations(qtTexts_, QLocale::system());
   gpib::SetDriverFailureUi(&failureBoxes_);
 }
 
-WindowStartUp::~WindowStartUp() { gpib::SetDriverFailureUi(nullptr); }
+WindowStartUp::~WindowStartUp() {
+  QCoreApplication::removeTranslator(&qtTexts_);
+  gpib::SetDriverFailureUi(nullptr);
+}
 
 }  // namespace app::qt

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 #include "app/qt/driver_failure_boxes.h"
 
@@ -10,8 +11,9 @@ namespace app::qt {
 
 class WindowStartUp {
  public:
-  // Reads the decimal mark, names the application, gives it its icon and
-  // routes the driver's failure report into message boxes.
+  // Reads the decimal mark, names the application, gives it its icon,
+  // speaks Qt's own texts in the user's language and routes the driver's
+  // failure report into message boxes.
   explicit WindowStartUp(QApplication& application);
   ~WindowStartUp();
   WindowStartUp(const WindowStartUp&) = delete;
@@ -19,6 +21,7 @@ class WindowStartUp {
 
  private:
   DriverFailureBoxes failureBoxes_;
+  QTranslator qtTexts_;
 };
 
 }  // namespace app::qt

@@ -15,15 +15,7 @@ void WindowFeedback::ShowProgress(bool shown) {
   }
 }
 
-void WindowFeedback::SetProgressPosition(int position) {
-  // Qt repaints a bar at once only after a change of several pixels and
-  // leaves smaller ones to the event loop, which does not run here. Painting
-  // the whole bar for every pixel, on the other hand, would cost a quarter
-  // of a slow bus's time: only the strip that changed is painted.
-  bar_.setValue(position);
-  if (bar_.isVisible() && bar_.FilledPixels(bar_.PaintedValue()) != bar_.FilledPixels(position))
-    bar_.RepaintChange(bar_.PaintedValue());
-}
+void WindowFeedback::SetProgressPosition(int position) { bar_.ShowPosition(position); }
 
 void WindowFeedback::SetBusyCursor(bool busy) {
   // Qt stacks override cursors; the program has one busy state, and a wait

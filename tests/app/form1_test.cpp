@@ -9,9 +9,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QtTest>
+#include <clocale>
+#include <langinfo.h>
 #include <memory>
 
-#include "app/qt/ansi_text.h"
+#include "app/qt/instrument_text.h"
+#include "app/qt/locale_text.h"
 #include "app/qt/form1.h"
 #include "tests/app/window_test_support.h"
 
@@ -72,8 +75,11 @@ class Form1Test : public QObject {
   void separatClickKeepsSpecialText();
   void aboutBox();
   void buttonsFollowTheClientHeight();
-  void specialTextInTheSystemEncoding_data();
-  void specialTextInTheSystemEncoding();
+  void specialTextInTheLocaleEncoding_data();
+  void specialTextInTheLocaleEncoding();
+  void specialTextThatTheEncodingCannotHoldIsRefused();
+  void instrumentBytesReadAsWindows1252_data();
+  void instrumentBytesReadAsWindows1252();
 };
 
 void Form1Test::controls_data() {
@@ -322,26 +328,67 @@ void Form1Test::buttonsFollowTheClientHeight() {
   QCOMPARE(form.ProgressBar1->y(), 128);
 }
 
-void Form1Test::specialTextInTheSystemEncoding_data() {
+// Under a UTF-8 character locale, and under the C locale that names no
+// encoding, the bytes are UTF-8: what a terminal hands to nicolet2081-cli -s
+// for the same text.
+void Form1Test::specialTextInTheLocaleEncoding_data() {
   QTest::addColumn<QString>("text");
-  QTest::addColumn<QByteArray>("windows1252");
-  QTest::addColumn<QByteArray>("latin1");
-  QTest::newRow("empty") << QString() << QByteArray() << QByteArray();
-  QTest::newRow("blanks kept") << QString(" ; ") << QByteArray(" ; ") << QByteArray(" ; ");
-  QTest::newRow("accented") << QString::fromUtf8("é") << QByteArray("\xE9") << QByteArray("\xE9");
-  QTest::newRow("euro sign") << QString::fromUtf8("€") << QByteArray("\x80") << QByteArray("?");
-  QTest::newRow("outside both") << QString::fromUtf8("aĀb") << QByteArray("a?b") << QByteArray("a?b");
-  QTest::newRow("one question mark per character") << QString::fromUtf8("😀") << QByteArray("?") << QByteArray("?");
-  QTest::newRow("control character kept") << QString(QChar(0x1A)) << QByteArray("\x1A") << QByteArray("\x1A");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::newRow("empty") << QString() << QByteArray();
+  QTest::newRow("blanks kept") << QString(" ; ") << QByteArray(" ; ");
+  QTest::newRow("accented") << QString::fromUtf8("é") << QByteArray("\xC3\xA9");
+  QTest::newRow("degree sign") << QString::fromUtf8("°") << QByteArray("\xC2\xB0");
+  QTest::newRow("arrow, outside every single-byte page") << QString::fromUtf8("a→b") << QByteArray("a\xE2\x86\x92" "b");
+  QTest::newRow("outside the 16-bit plane") << QString::fromUtf8("😀") << QByteArray("\xF0\x9F\x98\x80");
+  QTest::newRow("control character kept") << QString(QChar(0x1A)) << QByteArray("\x1A");
 }
 
-void Form1Test::specialTextInTheSystemEncoding() {
+void Form1Test::specialTextInTheLocaleEncoding() {
   QFETCH(QString, text);
-  QFETCH(QByteArray, windows1252);
-  QFETCH(QByteArray, latin1);
-  const bool hasWindows1252 = QStringEncoder("windows-1252").isValid();
-  const QByteArray expected = hasWindows1252 ? windows1252 : latin1;
-  QCOMPARE(QByteArray::fromStdString(app::qt::ToSystemAnsi(text)), expected);
+  QFETCH(QByteArray, bytes);
+  const QByteArray previous = setlocale(LC_CTYPE, nullptr);
+  const auto restore = qScopeGuard([&] { setlocale(LC_CTYPE, previous.constData()); });
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    QVERIFY2(setlocale(LC_CTYPE, locale) != nullptr, locale);
+    QCOMPARE(QByteArray::fromStdString(app::qt::ToLocaleText(text)), bytes);
+  }
+}
+
+// Under a single-byte locale the text takes that locale's bytes, and a
+// character it cannot hold is refused, named, never written as a stand-in.
+void Form1Test::specialTextThatTheEncodingCannotHoldIsRefused() {
+  const QByteArray previous = setlocale(LC_CTYPE, nullptr);
+  const auto restore = qScopeGuard([&] { setlocale(LC_CTYPE, previous.constData()); });
+  if (setlocale(LC_CTYPE, "fr_FR.ISO-8859-1") == nullptr)
+    QFAIL("fr_FR.ISO-8859-1 is not installed (scripts/ensure-french-locale.sh)");
+  QCOMPARE(app::qt::ToLocaleText(QString::fromUtf8("é°;")), std::string("\xE9\xB0;"));
+  for (const char* refused : {"a→b", "€"}) {
+    const QString text = QString::fromUtf8(refused);
+    try {
+      app::qt::ToLocaleText(text);
+      QFAIL(refused);
+    } catch (const app::qt::UnwritableTextError& error) {
+      const QString named = QString::fromUtf8("« ") + text.at(text.size() == 1 ? 0 : 1) + QString::fromUtf8(" »");
+      QVERIFY2(QString::fromUtf8(error.what()).contains(named), error.what());
+    }
+  }
+}
+
+void Form1Test::instrumentBytesReadAsWindows1252_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("ASCII") << QByteArray("+0102") << QString("+0102");
+  QTest::newRow("degree sign") << QByteArray("1\xB0") << QString::fromUtf8("1°");
+  QTest::newRow("euro sign") << QByteArray("\x80") << QString::fromUtf8("€");
+  QTest::newRow("last of the page") << QByteArray("\x9F\xFF") << QString::fromUtf8("Ÿÿ");
+  QTest::newRow("undefined byte") << QByteArray("\x81") << QString(QChar(0x81));
+  QTest::newRow("not UTF-8 even when it looks so") << QByteArray("\xC3\xA9") << QString::fromUtf8("Ã©");
+}
+
+void Form1Test::instrumentBytesReadAsWindows1252() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, text);
+  QCOMPARE(app::qt::FromWindows1252(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))), text);
 }
 
 QTEST_MAIN(Form1Test)

@@ -3,7 +3,10 @@
 // cursor, the error reports and the unload when the window closes.
 #include <QCursor>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QScreen>
 #include <QtTest>
@@ -14,9 +17,13 @@
 
 #include "app/qt/driver_failure_boxes.h"
 #include "app/qt/form1.h"
+#include "app/qt/qt_translations.h"
+#include "app/qt/startup.h"
 #include "app/qt/window_feedback.h"
 #include "gpib/gpib_binding.h"
+#include "numbers/decimal_mark.h"
 #include "tests/app/window_test_support.h"
+#include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
 #include "transfer/interruption.h"
@@ -91,6 +98,14 @@ class WindowTransferTest : public QObject {
   void wholeTransferThroughTheSaveDialog();
   void unwritableTargetIsReportedAndTheWindowStays();
   void conversionFailureLeavesCursorAndBarRestored();
+  void specialTextAsTheCommandLineWritesIt_data();
+  void specialTextAsTheCommandLineWritesIt();
+  void specialTextTheEncodingCannotHoldIsReported();
+  void instrumentBytesInAConversionReport_data();
+  void instrumentBytesInAConversionReport();
+  void saveDialogSpeaksTheUsersLanguage();
+  void instrumentsHeaderUnderBothMarks_data();
+  void instrumentsHeaderUnderBothMarks();
   void progressIsPaintedOnlyWhenItChanges();
   void progressStripsLookLikeAWholePaint();
   void busyCursorDoesNotNest();
@@ -129,7 +144,7 @@ void WindowTransferTest::separatorFromTheControls_data() {
   QTest::newRow("Tabulation") << 3 << QString("ignored") << QByteArray("\t");
   QTest::newRow("Autre, empty") << 4 << QString() << QByteArray();
   QTest::newRow("Autre, several characters with blanks") << 4 << QString(" ; ") << QByteArray(" ; ");
-  QTest::newRow("Autre, accented") << 4 << QString::fromUtf8("é") << QByteArray("\xE9");
+  QTest::newRow("Autre, accented") << 4 << QString::fromUtf8("é") << QByteArray("\xC3\xA9");
 }
 
 void WindowTransferTest::separatorFromTheControls() {
@@ -284,6 +299,168 @@ void WindowTransferTest::closingWithoutATransferUnloadsNothing() {
   QCOMPARE(dir_->Entries(), std::vector<std::string>{});
 }
 
+void WindowTransferTest::specialTextAsTheCommandLineWritesIt_data() {
+  QTest::addColumn<QString>("special");
+  QTest::newRow("degree sign and arrow") << QString::fromUtf8("°→");
+  QTest::newRow("longer than Qt's default limit") << QString(40000, QLatin1Char('x')) + QString::fromUtf8("é");
+}
+
+// The same file, byte for byte, as nicolet2081-cli -s with the text that a
+// UTF-8 terminal hands it.
+void WindowTransferTest::specialTextAsTheCommandLineWritesIt() {
+  QFETCH(QString, special);
+  const std::string fromWindow = *dir_ / "window.txt";
+  const std::string fromCli = *dir_ / "cli.txt";
+  TForm1 form(std::make_unique<ScriptedChooser>(QStringList{Q(fromWindow)}));
+  form.show();
+  form.Separat->SetItemIndex(4);
+  QTest::keyClick(form.Special, Qt::Key_A, Qt::ControlModifier);
+  form.Special->insert(special);  // as a paste would
+  QCOMPARE(form.Special->text(), special);
+  form.CheckBox1->setChecked(true);
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QVERIFY(form.close());
+  const auto cli = testing_support::RunProcess({CLI_PATH, "-r", "-s", special.toStdString(), fromCli},
+                                               {{"LD_LIBRARY_PATH", SIM_DIR}, {"LC_ALL", "C.UTF-8"}});
+  QCOMPARE(cli.exitCode, 0);
+  const std::string written = ReadFileBytes(fromWindow);
+  QCOMPARE(written.size(), ReadFileBytes(fromCli).size());
+  QVERIFY(written == ReadFileBytes(fromCli));
+  QCOMPARE(SplitCrLfLines(written)[0], "V-norm_bit" + special.toStdString() + "1");
+}
+
+void WindowTransferTest::specialTextTheEncodingCannotHoldIsReported() {
+  const QByteArray previous = setlocale(LC_CTYPE, nullptr);
+  const auto restore = qScopeGuard([&] { setlocale(LC_CTYPE, previous.constData()); });
+  if (setlocale(LC_CTYPE, "fr_FR.ISO-8859-1") == nullptr)
+    QFAIL("fr_FR.ISO-8859-1 is not installed (scripts/ensure-french-locale.sh)");
+  auto chooser = std::make_unique<ScriptedChooser>(QStringList{Q(*dir_ / "wave.txt")});
+  ScriptedChooser* answers = chooser.get();
+  TForm1 form(std::move(chooser));
+  form.show();
+  form.Separat->SetItemIndex(4);
+  form.Special->setText(QString::fromUtf8("→"));
+  SeenBox box;
+  ModalAnswer answer([&](QWidget* modal) { box = ReadAndClose(modal); });
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QVERIFY(answer.Seen());
+  QCOMPARE(box.caption, QString("Nicolet 2081"));
+  QCOMPARE(box.text, QString::fromUtf8("Le caractère « → » ne peut pas s'écrire dans le codage du système (ISO-8859-1)."));
+  QCOMPARE(answers->calls, 0);
+  QVERIFY(sim_->Log().empty());
+  QCOMPARE(dir_->Entries(), std::vector<std::string>{});
+  QVERIFY(form.close());
+}
+
+void WindowTransferTest::instrumentBytesInAConversionReport_data() {
+  QTest::addColumn<QByteArray>("header");
+  QTest::addColumn<QString>("report");
+  QTest::newRow("degree sign") << QByteArray("11\\xB0+0000+00005.0E-031.0E-06")
+                               << QString::fromUtf8("'°' n'est pas une valeur entière correcte.");
+  QTest::newRow("euro sign in a norm") << QByteArray("110+0000+00005.0E\\x80031.0E-06")
+                                       << QString::fromUtf8("'5.0E€03' n'est pas une valeur flottante correcte.");
+}
+
+void WindowTransferTest::instrumentBytesInAConversionReport() {
+  QFETCH(QByteArray, header);
+  QFETCH(QString, report);
+  sim_->Set("GPIBSIM_HEADER", header.toStdString());
+  TForm1 form(std::make_unique<ScriptedChooser>(QStringList{Q(*dir_ / "wave.txt")}));
+  form.show();
+  SeenBox box;
+  ModalAnswer answer([&](QWidget* modal) { box = ReadAndClose(modal); });
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QVERIFY(answer.Seen());
+  QCOMPARE(box.text, report);
+  QVERIFY(form.close());
+}
+
+// Qt's own dialog, in French beside the window's French filter.
+void WindowTransferTest::saveDialogSpeaksTheUsersLanguage() {
+  QTranslator translator;
+  QVERIFY2(app::qt::InstallQtTranslations(translator, QLocale(QLocale::French, QLocale::France)),
+           "no qtbase_fr.qm (Debian package qt6-translations-l10n)");
+  const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+  TForm1 form;
+  form.show();
+  QString title, label;
+  QStringList buttons;
+  ModalAnswer answer([&](QWidget* modal) {
+    title = modal->windowTitle();
+    if (auto* name = modal->findChild<QLabel*>(QStringLiteral("fileNameLabel"))) label = name->text();
+    for (auto* button : modal->findChildren<QPushButton*>())
+      if (button->isVisible()) buttons << button->text();
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QVERIFY(answer.Seen());
+  QCOMPARE(title, QString("Enregistrer sous"));
+  QVERIFY2(buttons.contains(QString("Annuler")), qPrintable(buttons.join('|')));
+  QVERIFY2(!label.contains(QString("File name")), qPrintable(label));
+  QVERIFY(sim_->Log().empty());
+  QVERIFY(form.close());
+}
+
+void WindowTransferTest::instrumentsHeaderUnderBothMarks_data() {
+  QTest::addColumn<QByteArray>("locale");
+  QTest::addColumn<QByteArray>("header");
+  QTest::addColumn<QStringList>("lines");  // data lines 1, 2, 11, 101
+  QTest::addColumn<QString>("error");      // the report, when the run fails
+  const QByteArray worked = "110+0002+00005.0E-031.0E-06";
+  QTest::newRow("C") << QByteArray("C") << worked << QStringList{"0;0.5", "1E-6;0", "1E-5;-0.005", "0.0001;-0.5"}
+                     << QString();
+  QTest::newRow("French") << QByteArray("fr_FR.UTF-8") << worked
+                          << QStringList{"0;0,5", "1E-6;0", "1E-5;-0,005", "0,0001;-0,5"} << QString();
+  QTest::newRow("French, blank exponent sign")
+      << QByteArray("fr_FR.UTF-8") << QByteArray("110+0002+00005.0E-031.0E 00")
+      << QStringList{"0;0,5", "1;0", "10;-0,005", "100;-0,5"} << QString();
+  QTest::newRow("C, comma field") << QByteArray("C") << QByteArray("110+0002+00005,0E-031.0E-06") << QStringList{}
+                                  << QString("'5,0E-03' n'est pas une valeur flottante correcte.");
+}
+
+// The mark is read at start-up from the locale, as the program does; the
+// instrument's '.' must still read under ','.
+void WindowTransferTest::instrumentsHeaderUnderBothMarks() {
+  QFETCH(QByteArray, locale);
+  QFETCH(QByteArray, header);
+  QFETCH(QStringList, lines);
+  QFETCH(QString, error);
+  std::string waveform;
+  for (int k = 1; k <= 4096; ++k)
+    waveform += std::to_string(k == 1 ? 102 : k == 2 ? 2 : k == 11 ? 1 : k == 101 ? -98 : 0) + "\n";
+  WriteFileBytes(*logs_ / "wave.dat", waveform);
+  sim_->Set("GPIBSIM_WAVEFORM", *logs_ / "wave.dat");
+  sim_->Set("GPIBSIM_HEADER", header.toStdString());
+  const std::string target = *dir_ / "wave.txt";
+
+  qputenv("LC_ALL", locale);
+  const auto restore = qScopeGuard([] {
+    qputenv("LC_ALL", "C");
+    transfer::DecimalMark = '.';
+  });
+  if (locale != "C" && transfer::ReadSystemDecimalMark() != ',')
+    QFAIL(locale + " is not installed (scripts/ensure-french-locale.sh)");
+  app::qt::WindowStartUp startUp(*qApp);
+  TForm1 form(std::make_unique<ScriptedChooser>(QStringList{Q(target)}));
+  form.show();
+  form.Separat->SetItemIndex(2);
+  SeenBox box;
+  ModalAnswer answer([&](QWidget* modal) { box = ReadAndClose(modal); });
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  if (!error.isEmpty()) {
+    QVERIFY(answer.Seen());
+    QCOMPARE(box.text, error);
+  } else {
+    QVERIFY(!answer.Seen());
+    const auto written = SplitCrLfLines(ReadFileBytes(target));
+    QCOMPARE(written.size(), std::size_t(7 + 4096));
+    QCOMPARE(written[5], "V-norm;" + header.mid(13, 7).toStdString());
+    const QStringList seen{Q(written[7]), Q(written[8]), Q(written[17]), Q(written[107])};
+    QCOMPARE(seen, lines);
+  }
+  QVERIFY(form.close());
+}
+
 void WindowTransferTest::progressIsPaintedOnlyWhenItChanges() {
   TForm1 form;
   form.show();
@@ -307,6 +484,9 @@ void WindowTransferTest::progressIsPaintedOnlyWhenItChanges() {
   QVERIFY(!bar.isVisible());
 }
 
+// Every step's strip, drawn by the style or put up again from an earlier
+// transfer, looks exactly like a whole paint of the bar at that position;
+// a new look (here a palette with another highlight) is drawn afresh.
 void WindowTransferTest::progressStripsLookLikeAWholePaint() {
   TForm1 form;
   form.show();
@@ -319,13 +499,36 @@ void WindowTransferTest::progressStripsLookLikeAWholePaint() {
         .convertToFormat(QImage::Format_RGB32);
   };
   app::qt::WindowFeedback feedback(form, bar);
-  feedback.ShowProgress(true);
-  for (int position = 1; position <= 4096; ++position) {
-    feedback.SetProgressPosition(position);
-    if (position % 97 != 0 && position != 4096) continue;
-    const QImage painted = onScreen();
-    bar.repaint();
-    if (onScreen() != painted) QFAIL(qPrintable(QStringLiteral("the bar at %1 differs from a whole paint").arg(position)));
+  for (const char* pass : {"first transfer", "second transfer", "new highlight"}) {
+    if (std::string(pass) == "new highlight") {
+      QPalette palette = bar.palette();
+      palette.setColor(QPalette::Highlight, QColor(200, 30, 30));
+      bar.setPalette(palette);
+    }
+    const int drawsBefore = bar.StyleDrawCount();
+    feedback.ShowProgress(true);
+    QImage atHalf;
+    for (int position = 1; position <= 4096; ++position) {
+      feedback.SetProgressPosition(position);
+      const QImage painted = onScreen();
+      if (position == 2048) atHalf = painted;
+      bar.repaint();
+      if (onScreen() != painted)
+        QFAIL(qPrintable(QStringLiteral("%1: the bar at %2 differs from a whole paint").arg(pass).arg(position)));
+    }
+    feedback.ShowProgress(false);
+    const int draws = bar.StyleDrawCount() - drawsBefore;
+    // The whole paints of the check above: one per position.
+    const int stepDraws = draws - 4096 - 1;
+    if (std::string(pass) == "second transfer") {
+      QVERIFY2(stepDraws <= 2, qPrintable(QString::number(stepDraws)));
+    } else {
+      QVERIFY2(stepDraws >= bar.width() / 2, qPrintable(QString::number(stepDraws)));
+    }
+    if (std::string(pass) == "new highlight") {
+      const QRgb filled = atHalf.pixel(bar.width() / 4, bar.height() / 2);
+      QVERIFY2(qRed(filled) > qBlue(filled), "the new highlight is not shown");
+    }
   }
 }
 

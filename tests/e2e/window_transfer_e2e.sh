@@ -1,7 +1,8 @@
 #!/bin/bash
 # The operator's way through one transfer, on the real program under Xvfb:
 # options chosen by keyboard, Alt+T, a name typed into the save dialog
-# without its extension, the file written, Alt+Q, exit code 0.
+# without its extension, the file written, Alt+Q, exit code 0. Under a
+# French locale, where Qt's own save dialog speaks French too.
 # Usage: window_transfer_e2e.sh PROGRAM SIMULATOR_DIR
 set -u
 . "$(dirname "$0")/x_session.sh"
@@ -11,7 +12,8 @@ start_x_session
 
 mkdir "$SCRATCH/out"
 export GPIBSIM_LOG="$SCRATCH/sim.log"
-start_app env LD_LIBRARY_PATH="$simulator" LC_ALL=C "$program"
+locale -a 2>/dev/null | grep -qiE '^fr_FR\.utf-?8$' || fail "fr_FR.UTF-8 is not installed (scripts/ensure-french-locale.sh)"
+start_app env LD_LIBRARY_PATH="$simulator" LC_ALL=fr_FR.UTF-8 "$program"
 
 main=$(wait_for_window "Acquisition du Nicolet 2081") || fail "the window did not show"
 focus_window "$main"
@@ -19,13 +21,14 @@ focus_window "$main"
 xdotool key --delay 50 alt+b alt+d alt+p
 sleep 0.25
 xdotool key alt+t
-dialog=$(wait_for_window "Save As" "$main") || fail "the save dialog did not show"
+dialog=$(wait_for_window "Enregistrer sous" "$main") || fail "the save dialog did not show in French"
 answer_save_dialog "$dialog" "$SCRATCH/out/wave"
 
 wait_for_lines "$SCRATCH/out/wave.txt" $((7 + 2048)) 20 || fail "no complete export file"
 focus_window "$main"
 xdotool key alt+q
-code=$(wait_for_exit 10) || fail "the program did not end after Alt+Q"
+wait_for_exit 10 || fail "the program did not end after Alt+Q"
+code=$EXIT_CODE
 [ "$code" -eq 0 ] || fail "exit code $code after Alt+Q; stderr: $(cat "$SCRATCH/app.err")"
 
 # The file: the header with the chosen separator, then 2048 pairs of samples.

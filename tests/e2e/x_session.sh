@@ -108,18 +108,20 @@ focus_window() {
   xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
 }
 
-# Waits up to $1 seconds for the program to end; prints its exit code.
+# Waits up to $1 seconds for the program to end; its exit code goes into
+# EXIT_CODE. Call it in the script's own shell, never as $(...): only the
+# shell that started the program can wait for it, and a subshell's `wait`
+# finds no such child and loses the code.
 wait_for_exit() {
-  local limit=$1 deadline code
+  local limit=$1 deadline
   deadline=$(($(date +%s%N) + limit * 1000000000))
   while kill -0 "$APP_PID" 2>/dev/null; do
     [ "$(date +%s%N)" -lt "$deadline" ] || return 1
     sleep 0.05
   done
   wait "$APP_PID"
-  code=$?
+  EXIT_CODE=$?
   APP_PID=
-  echo "$code"
 }
 
 # Waits up to $3 seconds until file $1 holds $2 lines.

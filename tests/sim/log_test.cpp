@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,23 @@ TEST_F(SimTest, LogMovesToThePathReadAtTheNextDataOpen) {
     }
     EXPECT_EQ(file_lines(first), (Lines{"load", "ibdev 0 14 0 11 1 0", "ibonl 1 0", "ibclr 7"}));
     EXPECT_EQ(file_lines(second), (Lines{"ibdev 0 14 0 11 1 0", "unload"}));
+}
+
+TEST_F(SimTest, UnwritableLogIsReportedOnceAndTriedAgainAtEachDataOpen) {
+    const auto folder = path("later");
+    const auto log = folder / "bus.log";
+    set_variable("GPIBSIM_LOG", log.string());
+    testing::internal::CaptureStderr();
+    {
+        SimLibrary sim;
+        sim.ibonl(sim.open_data(), 0);
+        sim.ibonl(sim.open_data(), 0);
+        std::filesystem::create_directory(folder);
+        sim.open_data();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "gpibsim: GPIBSIM_LOG='" + log.string() + "' cannot be written; logging is off\n");
+    EXPECT_EQ(file_lines(log), (Lines{"ibdev 0 14 0 11 1 0", "unload"}));
 }
 
 using SimDeathTest = SimTest;
