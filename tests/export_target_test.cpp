@@ -1,6 +1,7 @@
 // Every kind of target an operator can name, through the real executable on
 // the simulated instrument: where the export's bytes went, that no link or
 // special file was replaced, that nothing else appeared, and how it ended.
+#include <algorithm>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -235,7 +236,17 @@ TEST_P(ExportTarget, BytesGoWhereTheNameLeadsAndNothingElseChanges) {
   const std::string fifoBytes = fifo ? fifo->Finish() : std::string();
 
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-  EXPECT_EQ(result.err, c.message);
+  // The operator's message, then (for a file error) one line naming the
+  // path and the system's reason.
+  const std::string message = c.message;
+  EXPECT_EQ(result.err.substr(0, message.size()), message);
+  const std::string reason = result.err.substr(std::min(message.size(), result.err.size()));
+  if (message.empty()) {
+    EXPECT_EQ(reason, "");
+  } else {
+    EXPECT_EQ(reason.rfind("nicolet2081-cli: " + output + ": ", 0), 0u) << reason;
+    EXPECT_EQ(std::count(reason.begin(), reason.end(), '\n'), 1) << reason;
+  }
   EXPECT_EQ(result.out == ExportBytes(), c.sink == Sink::kStandardOutput) << result.out.size() << " bytes out";
   if (c.sink != Sink::kStandardOutput) {
     EXPECT_EQ(result.out, "");

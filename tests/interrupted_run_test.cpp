@@ -94,7 +94,7 @@ TEST_F(StoppedRun, ReaderOfStandardOutputGoneIsAWriteErrorAndTheInstrumentIsRele
   const ProcessResult result = RunProcess({CLI_PATH, "-r", "-"}, setup);
   EXPECT_EQ(result.signal, 0) << "SIGPIPE ended it";
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "Erreur E/S 32.\n");
+  EXPECT_EQ(result.err, "Erreur E/S 32.\nnicolet2081-cli: standard output: Broken pipe\n");
   EXPECT_EQ(LogTail(5), (std::vector<std::string>{"ibclr 1", "ibclr 2", "ibonl 1 0", "ibonl 2 0", "unload"}));
   ExpectTargetKept();
 }

@@ -320,8 +320,9 @@ void WindowTransferTest::specialTextAsTheCommandLineWritesIt() {
   form.CheckBox1->setChecked(true);
   QTest::mouseClick(form.Button1, Qt::LeftButton);
   QVERIFY(form.close());
-  const auto cli = testing_support::RunProcess({CLI_PATH, "-r", "-s", special.toStdString(), fromCli},
-                                               {{"LD_LIBRARY_PATH", SIM_DIR}, {"LC_ALL", "C.UTF-8"}});
+  testing_support::ProcessSetup setup;
+  setup.environment = {{"LD_LIBRARY_PATH", SIM_DIR}, {"LC_ALL", "C.UTF-8"}};
+  const auto cli = testing_support::RunProcess({CLI_PATH, "-r", "-s", special.toStdString(), fromCli}, setup);
   QCOMPARE(cli.exitCode, 0);
   const std::string written = ReadFileBytes(fromWindow);
   QCOMPARE(written.size(), ReadFileBytes(fromCli).size());
