@@ -132,7 +132,9 @@ void TForm1::CreateControls() {
         control = CreateControl(L"BUTTON", spec.caption, style, 0, spec.bounds, ControlIdOf(id));
         break;
       case ControlKind::kProgressBar:
-        control = CreateControl(PROGRESS_CLASSW, "", style, 0, spec.bounds, ControlIdOf(id));
+        // Smooth: the fill grows by the pixel, so a position that moves no
+        // pixel leaves nothing to paint.
+        control = CreateControl(PROGRESS_CLASSW, "", style | PBS_SMOOTH, 0, spec.bounds, ControlIdOf(id));
         SendMessageW(control, PBM_SETRANGE32, kProgressMinimum, kProgressMaximum);
         break;
       case ControlKind::kCheckBox:

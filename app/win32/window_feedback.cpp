@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "app/window_layout.h"
+
 namespace app::win32 {
 
 namespace {
@@ -10,9 +12,20 @@ bool busyCursor = false;
 
 }  // namespace
 
+int BarFill(int position, int clientWidth) {
+  return MulDiv(position - kProgressMinimum, clientWidth - 2, kProgressMaximum - kProgressMinimum);
+}
+
 bool BusyCursorShown() { return busyCursor; }
 
 HCURSOR ProgramCursor() { return LoadCursorW(nullptr, busyCursor ? IDC_WAIT : IDC_ARROW); }
+
+WindowFeedback::WindowFeedback(HWND window, HWND bar) : window_(window), bar_(bar) {
+  RECT client;
+  GetClientRect(bar_, &client);
+  barClientWidth_ = client.right - client.left;
+  barPosition_ = static_cast<int>(SendMessageW(bar_, PBM_GETPOS, 0, 0));
+}
 
 void WindowFeedback::RepaintNow() {
   // Whatever the closed save dialog uncovered is drawn anew, the controls
@@ -27,8 +40,13 @@ void WindowFeedback::ShowProgress(bool shown) {
 }
 
 void WindowFeedback::SetProgressPosition(int position) {
-  // The bar invalidates only the part that changes, if any; painting that
-  // part at once costs nothing when nothing changed.
+  // Some bars paint themselves in full at every new position (Wine's does,
+  // at the cost of a frame each: three times the whole transfer), so the
+  // bar is given only the positions that change its picture, and each one
+  // is painted at once.
+  if (BarFill(position, barClientWidth_) == BarFill(barPosition_, barClientWidth_) && position != kProgressMaximum)
+    return;
+  barPosition_ = position;
   SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
   UpdateWindow(bar_);
 }

@@ -11,7 +11,7 @@ namespace app::win32 {
 
 class WindowFeedback final : public transfer::TransferFeedback {
  public:
-  WindowFeedback(HWND window, HWND bar) : window_(window), bar_(bar) {}
+  WindowFeedback(HWND window, HWND bar);
 
   void RepaintNow() override;
   void ShowProgress(bool shown) override;
@@ -21,7 +21,14 @@ class WindowFeedback final : public transfer::TransferFeedback {
  private:
   HWND window_;
   HWND bar_;
+  int barClientWidth_ = 0;
+  int barPosition_ = 0;  // the position the bar was last given
 };
+
+// How many pixels the system's bar fills at `position`, for a bar whose
+// client area is `clientWidth` wide: a one-pixel frame, the rest filled in
+// proportion, rounded. Two positions with the same fill look alike.
+int BarFill(int position, int clientWidth);
 
 // True while a transfer wants the wait cursor: every window of the program
 // answers WM_SETCURSOR with it.
