@@ -7,7 +7,8 @@ packages="cmake ninja-build g++ pkg-config
 libgtest-dev libbenchmark-dev
 qt6-base-dev libgl-dev
 xvfb xauth xdotool x11-utils x11-apps netpbm fonts-liberation fontconfig
-locales clang libclang-rt-dev"
+locales clang libclang-rt-dev
+g++-mingw-w64-x86-64-posix wine64"
 
 missing=""
 for package in $packages; do

@@ -5,5 +5,9 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/ensure-french-locale.sh
 ./scripts/build.sh
+
+# The native Windows window: in-process tests and nicolet2081.exe under Wine.
+./scripts/test-windows-window.sh
+
 cd "${BUILD_DIR:-build}"
 ctest --output-on-failure -j "$(nproc)" --timeout 300

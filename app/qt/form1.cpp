@@ -11,6 +11,7 @@
 #include "app/qt/message_boxes.h"
 #include "app/qt/screen_centre.h"
 #include "app/qt/window_feedback.h"
+#include "app/window_choices.h"
 #include "gpib/gpib_binding.h"
 #include "transfer/run_transfer.h"
 
@@ -126,11 +127,12 @@ QWidget* TForm1::Control(ControlId id) const {
 void TForm1::Button1Click() {
   const std::optional<QString> fileName = SaveDialog1->Execute(this);
   if (!fileName) return;
-  transfer::TransferOptions options;
-  options.OutputPath = QFile::encodeName(*fileName).toStdString();
-  options.FieldSeparator = FieldSeparatorFor(Separat->ItemIndex(), ToSystemAnsi(Special->text()));
-  options.RawData = CheckBox1->isChecked();
-  options.TwoChannels = CheckBox2->isChecked();
+  WindowChoices choices;
+  choices.separatorItem = Separat->ItemIndex();
+  choices.specialText = ToSystemAnsi(Special->text());
+  choices.rawData = CheckBox1->isChecked();
+  choices.twoChannels = CheckBox2->isChecked();
+  const transfer::TransferOptions options = MakeTransferOptions(QFile::encodeName(*fileName).toStdString(), choices);
   WindowFeedback feedback(*this, *ProgressBar1);
   transfer::RunTransfer(options, feedback);
 }
@@ -153,7 +155,7 @@ void TForm1::FormResize() {
 
 void TForm1::FormClose() { gpib::UnloadGpibDriver(); }
 
-void TForm1::SeparatClick() { Special->setEnabled(Separat->ItemIndex() == kSpecialTextItem); }
+void TForm1::SeparatClick() { Special->setEnabled(SpecialEnabledFor(Separat->ItemIndex())); }
 
 void TForm1::showEvent(QShowEvent* event) {
   // Centred once, at the first showing; later showings keep the place.
