@@ -81,6 +81,8 @@ const ControlCase kControlCases[] = {
     {"Special", {120, 88, 161, 111}, L"Edit", L"", true, false, true},
 };
 
+void PrintTo(const ControlCase& c, std::ostream* out) { *out << c.name; }
+
 class Form1ControlTest : public testing::TestWithParam<ControlCase> {};
 
 TEST_P(Form1ControlTest, PlaceCaptionAndState) {
@@ -265,6 +267,8 @@ const KeyCase kKeyCases[] = {
     {"ALetterOfNoControlDoesNothing", "Button1", WM_SYSCHAR, 'z', false, false, 0, 0, false, "Button1"},
 };
 // clang-format on
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.label; }
 
 class Form1KeyTest : public testing::TestWithParam<KeyCase> {};
 

@@ -99,6 +99,8 @@ const SeparatorCase kSeparatorCases[] = {
     {"AutreOutsideWindows1252", 4, L"a\u0100b\U0001F600", "a?b?"},
 };
 
+void PrintTo(const SeparatorCase& c, std::ostream* out) { *out << c.label; }
+
 class SeparatorFromTheControls : public WindowTransferWin32Test,
                                  public testing::WithParamInterface<SeparatorCase> {};
 
