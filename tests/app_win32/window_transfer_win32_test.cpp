@@ -18,6 +18,7 @@
 #include "app/win32/wide_text.h"
 #include "app/win32/window_feedback.h"
 #include "gpib/gpib_binding.h"
+#include "numbers/decimal_mark.h"
 #include "tests/app_win32/win32_test_support.h"
 
 using app::win32::TForm1;
@@ -257,6 +258,48 @@ TEST_F(WindowTransferWin32Test, ClosingWithoutATransferUnloadsNothing) {
   EXPECT_FALSE(form.IsOpen());
   EXPECT_TRUE(sim_.Log().empty());
   EXPECT_TRUE(dir_.Entries().empty());
+}
+
+// Sends the settings-change notice to the window from inside a transfer:
+// the moment the transfer moves the progress bar half way.
+struct NoticeInTransfer {
+  static NoticeInTransfer* current;
+  static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && current != nullptr && !current->sent && call->message == PBM_SETPOS &&
+        call->wParam >= 2048) {
+      current->sent = true;
+      SendMessageW(current->window, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+      current->markRightAfter = transfer::DecimalMark;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  HWND window = nullptr;
+  bool sent = false;
+  char markRightAfter = 0;
+};
+NoticeInTransfer* NoticeInTransfer::current = nullptr;
+
+TEST_F(WindowTransferWin32Test, SettingsChangeDuringATransferWaitsForItsEnd) {
+  const std::string target = dir_ / "wave.txt";
+  TForm1 form(std::make_unique<ScriptedChooser>(std::vector<std::string>{target}));
+  form.Show();
+  SendMessageW(form.CheckBox1, BM_SETCHECK, BST_CHECKED, 0);  // raw: the mark plays no part
+  transfer::DecimalMark = '#';
+  NoticeInTransfer notice;
+  notice.window = form.Handle();
+  NoticeInTransfer::current = &notice;
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, NoticeInTransfer::Watch, nullptr, GetCurrentThreadId());
+  Click(form, form.Button1);
+  UnhookWindowsHookEx(hook);
+  NoticeInTransfer::current = nullptr;
+  ASSERT_TRUE(notice.sent);
+  EXPECT_EQ(notice.markRightAfter, '#');
+  EXPECT_EQ(SplitCrLfLines(ReadFileBytes(target)).size(), std::size_t(7 + 4096));
+  // Read once the transfer is over.
+  EXPECT_EQ(transfer::DecimalMark, transfer::ReadSystemDecimalMark());
+  PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  Pump(form);
 }
 
 // The bar's pixels as they are on the screen now.
