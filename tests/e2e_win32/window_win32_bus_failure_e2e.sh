@@ -3,18 +3,19 @@
 # Xvfb: the driver's four error boxes, each dismissed with Return, then the
 # program ends with exit code 1, the existing target file as it was and no
 # stray file.
-# Usage: window_win32_bus_failure_e2e.sh WINEPREFIX EMULATOR PROGRAM DRIVER_DLL
+# Usage: window_win32_bus_failure_e2e.sh WINEPREFIX EMULATOR PROGRAM DRIVER_DLL [RUNTIME_DLL...]
 set -u
 here=$(dirname "$0")
 . "$here/../e2e/x_session.sh"
 . "$here/wine_session.sh"
 prefix=$1 emulator=$2 program=$3 driver=$4
+shift 4
 require_x_tools
 prepare_wine_prefix "$prefix" "$emulator"
 start_x_session
 
 mkdir "$SCRATCH/app" "$SCRATCH/out"
-cp "$program" "$driver" "$SCRATCH/app/"
+cp "$program" "$driver" "$@" "$SCRATCH/app/"
 printf 'previous' >"$SCRATCH/out/wave.txt"
 export GPIBSIM_LOG GPIBSIM_FAIL_READ=100
 GPIBSIM_LOG=$(windows_path "$SCRATCH/sim.log")

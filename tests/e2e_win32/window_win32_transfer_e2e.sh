@@ -3,19 +3,20 @@
 # Wine on Xvfb: options chosen by keyboard, Alt+T, a Windows path typed into
 # the system's save dialog without its extension, the file written, Alt+Q,
 # exit code 0.
-# Usage: window_win32_transfer_e2e.sh WINEPREFIX EMULATOR PROGRAM DRIVER_DLL
+# Usage: window_win32_transfer_e2e.sh WINEPREFIX EMULATOR PROGRAM DRIVER_DLL [RUNTIME_DLL...]
 set -u
 here=$(dirname "$0")
 . "$here/../e2e/x_session.sh"
 . "$here/wine_session.sh"
 prefix=$1 emulator=$2 program=$3 driver=$4
+shift 4
 require_x_tools
 prepare_wine_prefix "$prefix" "$emulator"
 start_x_session
 
 # The driver beside the program, as on an operator's machine.
 mkdir "$SCRATCH/app" "$SCRATCH/out"
-cp "$program" "$driver" "$SCRATCH/app/"
+cp "$program" "$driver" "$@" "$SCRATCH/app/"
 export GPIBSIM_LOG
 GPIBSIM_LOG=$(windows_path "$SCRATCH/sim.log")
 start_app env LC_ALL=C "$emulator" "$SCRATCH/app/$(basename "$program")"
