@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -404,6 +405,10 @@ TEST(Form1Win32Test, SettingsChangeRereadsTheDecimalMark) {
   SendMessageW(shown.form->Handle(), WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
   EXPECT_EQ(transfer::DecimalMark, transfer::ReadSystemDecimalMark());
   EXPECT_NE(transfer::DecimalMark, '#');
+  // The run under a given system locale says which mark it has.
+  if (const char* expected = std::getenv("NICOLET_EXPECTED_DECIMAL_MARK")) {
+    EXPECT_EQ(std::string(1, transfer::DecimalMark), expected);
+  }
 }
 
 }  // namespace

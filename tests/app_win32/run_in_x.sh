@@ -11,7 +11,9 @@ prefix=$1 emulator=$2
 shift 2
 require_x_tools
 prepare_wine_prefix "$prefix" "$emulator"
-export LC_ALL=C
+# The system locale Wine plays: C (English, a full stop as decimal mark)
+# unless NICOLET_WINE_LOCALE names another, such as fr_FR.UTF-8.
+export LC_ALL="${NICOLET_WINE_LOCALE:-C}"
 start_x_session
 "$emulator" "$@"
 code=$?
