@@ -29,8 +29,8 @@ for box in 1 2 3 4; do
   if [ "$box" -lt 4 ]; then wait_until_gone "$id" || fail "error box $box stayed open"; fi
 done
 
-code=$(wait_for_exit 10) || fail "the program did not end after the fourth box"
-[ "$code" -eq 1 ] || fail "exit code $code, expected 1"
+wait_for_exit 10 || fail "the program did not end after the fourth box"
+[ "$APP_CODE" -eq 1 ] || fail "exit code $APP_CODE, expected 1"
 [ "$(cat "$SCRATCH/out/wave.txt")" = previous ] || fail "the target file was changed"
 [ "$(ls -A "$SCRATCH/out")" = "wave.txt" ] || fail "stray files: $(ls -A "$SCRATCH/out")"
 [ "$(tail -n2 "$SCRATCH/sim.log" | tr '\n' ' ')" = "ibonl 1 0 unload " ] ||

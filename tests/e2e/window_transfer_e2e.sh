@@ -25,8 +25,8 @@ answer_save_dialog "$dialog" "$SCRATCH/out/wave"
 wait_for_lines "$SCRATCH/out/wave.txt" $((7 + 2048)) 20 || fail "no complete export file"
 focus_window "$main"
 xdotool key alt+q
-code=$(wait_for_exit 10) || fail "the program did not end after Alt+Q"
-[ "$code" -eq 0 ] || fail "exit code $code after Alt+Q; stderr: $(cat "$SCRATCH/app.err")"
+wait_for_exit 10 || fail "the program did not end after Alt+Q"
+[ "$APP_CODE" -eq 0 ] || fail "exit code $APP_CODE after Alt+Q; stderr: $(cat "$SCRATCH/app.err")"
 
 # The file: the header with the chosen separator, then 2048 pairs of samples.
 file="$SCRATCH/out/wave.txt"

@@ -108,18 +108,19 @@ focus_window() {
   xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
 }
 
-# Waits up to $1 seconds for the program to end; prints its exit code.
+# Waits up to $1 seconds for the program to end and sets APP_CODE to its
+# exit code. Call it in the shell that started the program, never in $(...):
+# a subshell cannot collect the code of a child that ends after it began.
 wait_for_exit() {
-  local limit=$1 deadline code
+  local limit=$1 deadline
   deadline=$(($(date +%s%N) + limit * 1000000000))
   while kill -0 "$APP_PID" 2>/dev/null; do
     [ "$(date +%s%N)" -lt "$deadline" ] || return 1
     sleep 0.05
   done
   wait "$APP_PID"
-  code=$?
+  APP_CODE=$?
   APP_PID=
-  echo "$code"
 }
 
 # Waits up to $3 seconds until file $1 holds $2 lines.

@@ -45,7 +45,7 @@ for box in 1 2 3 4; do
   if [ "$box" -lt 4 ]; then wait_until_gone "$id" || fail "error box $box stayed open"; fi
 done
 
-wait_for_app_exit 20 || fail "the program did not end after the fourth box"
+wait_for_exit 20 || fail "the program did not end after the fourth box"
 [ "$APP_CODE" -eq 1 ] || fail "exit code $APP_CODE, expected 1"
 [ "$(cat "$SCRATCH/out/wave.txt")" = previous ] || fail "the target file was changed"
 [ "$(ls -A "$SCRATCH/out")" = "wave.txt" ] || fail "stray files: $(ls -A "$SCRATCH/out")"

@@ -43,7 +43,7 @@ wait_for_lines "$SCRATCH/out/wave.txt" $((7 + 2048)) 60 || fail "no complete exp
 focus_window "$main"
 sleep 0.2
 xdotool key alt+q
-wait_for_app_exit 20 || fail "the program did not end after Alt+Q"
+wait_for_exit 20 || fail "the program did not end after Alt+Q"
 [ "$APP_CODE" -eq 0 ] || fail "exit code $APP_CODE after Alt+Q"
 
 # The file: the header with the chosen separator, then 2048 pairs of samples.

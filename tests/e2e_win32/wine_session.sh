@@ -28,17 +28,3 @@ windows_path() {
   printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"
 }
 
-# Waits up to $1 seconds for the program to end and sets APP_CODE to its
-# exit code. Runs in the shell that started it: only that one can collect
-# the code.
-wait_for_app_exit() {
-  local limit=$1 deadline
-  deadline=$(($(date +%s%N) + limit * 1000000000))
-  while kill -0 "$APP_PID" 2>/dev/null; do
-    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-  wait "$APP_PID"
-  APP_CODE=$?
-  APP_PID=
-}
