@@ -89,6 +89,10 @@ inline constexpr std::array<SeparatorItem, 5> kSeparatorItems = {{
 inline constexpr int kInitialSeparatorItem = 0;
 inline constexpr int kSpecialTextItem = 4;
 
+// Special takes typed text exactly while its item is the selected one; its
+// text stays while it is disabled.
+constexpr bool SpecialEnabledFor(int itemIndex) { return itemIndex == kSpecialTextItem; }
+
 // The window.
 inline constexpr std::string_view kApplicationTitle = "Nicolet 2081";
 inline constexpr std::string_view kWindowCaption = "Acquisition du Nicolet 2081";

@@ -8,7 +8,8 @@ libgtest-dev libbenchmark-dev
 qt6-base-dev libgl-dev qt6-translations-l10n
 xvfb xauth xdotool x11-utils x11-apps netpbm fonts-liberation fontconfig
 locales clang libclang-rt-dev
-lintian dpkg-dev util-linux"
+lintian dpkg-dev util-linux
+g++-mingw-w64-x86-64-posix wine64"
 
 missing=""
 for package in $packages; do

@@ -13,6 +13,7 @@
 #include "app/qt/message_boxes.h"
 #include "app/qt/screen_centre.h"
 #include "app/qt/window_feedback.h"
+#include "app/window_choices.h"
 #include "gpib/gpib_binding.h"
 #include "transfer/interruption.h"
 #include "transfer/run_transfer.h"
@@ -131,16 +132,16 @@ QWidget* TForm1::Control(ControlId id) const {
 void TForm1::Button1Click() {
   // Before the dialog: a separator that cannot be written is not worth
   // choosing a file for.
-  const std::string separator = Separat->ItemIndex() == kSpecialTextItem
-                                    ? FieldSeparatorFor(kSpecialTextItem, ToLocaleText(Special->text()))
-                                    : FieldSeparatorFor(Separat->ItemIndex(), {});
+  const std::string specialText =
+      Separat->ItemIndex() == kSpecialTextItem ? ToLocaleText(Special->text()) : std::string();
   const std::optional<QString> fileName = SaveDialog1->Execute(this);
   if (!fileName) return;
-  transfer::TransferOptions options;
-  options.OutputPath = QFile::encodeName(*fileName).toStdString();
-  options.FieldSeparator = separator;
-  options.RawData = CheckBox1->isChecked();
-  options.TwoChannels = CheckBox2->isChecked();
+  WindowChoices choices;
+  choices.separatorItem = Separat->ItemIndex();
+  choices.specialText = specialText;
+  choices.rawData = CheckBox1->isChecked();
+  choices.twoChannels = CheckBox2->isChecked();
+  const transfer::TransferOptions options = MakeTransferOptions(QFile::encodeName(*fileName).toStdString(), choices);
   WindowFeedback feedback(*this, *ProgressBar1);
   transferRunning_ = true;
   try {
@@ -194,7 +195,7 @@ void TForm1::FormResize() {
 
 void TForm1::FormClose() { gpib::UnloadGpibDriver(); }
 
-void TForm1::SeparatClick() { Special->setEnabled(Separat->ItemIndex() == kSpecialTextItem); }
+void TForm1::SeparatClick() { Special->setEnabled(SpecialEnabledFor(Separat->ItemIndex())); }
 
 void TForm1::showEvent(QShowEvent* event) {
   // Centred once, at the first showing; later showings keep the place.

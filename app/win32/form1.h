@@ -1,0 +1,87 @@
+// The main window, a dialog of the system's own controls built from the
+// shared control table. It only wires its controls to the commands: the
+// work of a transfer is done by the transfer and the driver binding.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+
+#include "app/win32/save_dialog.h"
+#include "app/window_layout.h"
+
+namespace app::win32 {
+
+class TForm1 {
+ public:
+  // `saveDialog`: who answers the save dialog; the system's by default.
+  explicit TForm1(std::unique_ptr<SaveFileChooser> saveDialog = nullptr);
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  HWND Button1 = nullptr;
+  HWND Button2 = nullptr;
+  HWND Button3 = nullptr;
+  HWND ProgressBar1 = nullptr;
+  std::unique_ptr<SaveFileChooser> SaveDialog1;
+  HWND CheckBox1 = nullptr;
+  HWND CheckBox2 = nullptr;
+  HWND Separat = nullptr;  // the frame; its items are SeparatItem(k)
+  HWND Special = nullptr;
+
+  HWND Handle() const { return window_; }
+  bool IsOpen() const { return window_ != nullptr; }
+  // The window that stands for a control of the layout.
+  HWND Control(ControlId id) const;
+  HWND SeparatItem(int index) const { return items_[static_cast<std::size_t>(index)]; }
+  HWND Tooltip() const { return tooltip_; }
+  // The selected item of Separat, or -1.
+  int ItemIndex() const;
+  // Selects an item as the operator would; SeparatClick runs on a change.
+  void SetItemIndex(int index);
+
+  // Centred on the first showing, later showings keep the place; the focus
+  // goes to the first control in tab order.
+  void Show();
+
+  // One message of the program's message loop: the window's own keys, then
+  // the dialog manager's, then the normal dispatch.
+  void Dispatch(MSG& message);
+
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void FormResize();
+  void FormClose();
+  void SeparatClick();
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void CreateControls();
+  HWND CreateControl(const wchar_t* windowClass, std::string_view caption, DWORD style, DWORD exStyle,
+                     const Bounds& bounds, int id);
+  void AddTooltips();
+  void SettingsChanged();
+  bool HandleKey(const MSG& message);
+  bool RunMnemonic(char letter);
+  void FocusControl(HWND control);
+
+  HWND window_ = nullptr;
+  HWND tooltip_ = nullptr;
+  HFONT font_ = nullptr;
+  HICON bigIcon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  std::array<HWND, kSeparatorItems.size()> items_{};
+  int shownItem_ = kInitialSeparatorItem;  // the selection SeparatClick last saw
+  bool shownOnce_ = false;
+  bool transferRunning_ = false;
+  bool settingsChangedInTransfer_ = false;
+};
+
+// Runs the message loop until `form` has closed; the process's exit code.
+int RunMessageLoop(TForm1& form);
+
+}  // namespace app::win32

@@ -1,0 +1,403 @@
+// Transfers through the native window against the simulated GPIB-32.dll
+// beside the test program: the system's save dialog answered by the test,
+// the options taken from the controls, the progress bar and the cursor, the
+// error report and the driver's boxes.
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/win32/driver_failure_boxes.h"
+#include "app/win32/form1.h"
+#include "app/win32/wide_text.h"
+#include "app/win32/window_feedback.h"
+#include "gpib/gpib_binding.h"
+#include "numbers/decimal_mark.h"
+#include "tests/app_win32/win32_test_support.h"
+
+using app::win32::TForm1;
+using win32_testing::ModalAnswer;
+using win32_testing::Pump;
+using win32_testing::ReadAndClose;
+using win32_testing::ReadFileBytes;
+using win32_testing::ScratchFolder;
+using win32_testing::ScriptedChooser;
+using win32_testing::SeenBox;
+using win32_testing::Simulator;
+using win32_testing::SplitCrLfLines;
+using win32_testing::WriteFileBytes;
+
+namespace {
+
+class WindowTransferWin32Test : public testing::Test {
+ protected:
+  ScratchFolder dir_;
+  ScratchFolder logs_;
+  Simulator sim_{logs_ / "sim.log"};
+
+  void Click(TForm1& form, HWND button) {
+    SendMessageW(button, BM_CLICK, 0, 0);
+    Pump(form);
+  }
+};
+
+// The name field of the system's save dialog: a plain edit, or the edit of
+// a combo box, after the dialog's version.
+HWND FileNameField(HWND dialog) {
+  for (const int id : {edt1, cmb13}) {
+    if (HWND field = GetDlgItem(dialog, id)) return field;
+  }
+  return nullptr;
+}
+
+// Types `name` into the save dialog and confirms it, or cancels; records
+// what the dialog offered when it opened.
+struct DialogAnswer {
+  static DialogAnswer Typing(std::string name) {
+    DialogAnswer answer;
+    answer.typed = std::move(name);
+    return answer;
+  }
+  std::string typed;
+  bool cancel = false;
+  std::wstring offeredName;
+  bool sawField = false;
+
+  void operator()(HWND dialog) {
+    HWND field = FileNameField(dialog);
+    sawField = field != nullptr;
+    if (field != nullptr) offeredName = app::win32::WindowText(field);
+    if (cancel || field == nullptr) {
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      return;
+    }
+    SetWindowTextA(field, typed.c_str());
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  }
+};
+
+struct SeparatorCase {
+  const char* label;
+  int item;
+  const wchar_t* special;
+  std::string separator;
+};
+
+const SeparatorCase kSeparatorCases[] = {
+    {"Espace", 0, L"ignored", " "},
+    {"Virgule", 1, L"ignored", ","},
+    {"PointVirgule", 2, L"ignored", ";"},
+    {"Tabulation", 3, L"ignored", "\t"},
+    {"AutreEmpty", 4, L"", ""},
+    {"AutreSeveralCharactersWithBlanks", 4, L" ; ", " ; "},
+    {"AutreAccentedInWindows1252", 4, L"\u00e9\u20ac", "\xE9\x80"},
+    {"AutreOutsideWindows1252", 4, L"a\u0100b\U0001F600", "a?b?"},
+};
+
+void PrintTo(const SeparatorCase& c, std::ostream* out) { *out << c.label; }
+
+class SeparatorFromTheControls : public WindowTransferWin32Test,
+                                 public testing::WithParamInterface<SeparatorCase> {};
+
+TEST_P(SeparatorFromTheControls, InTheFile) {
+  const SeparatorCase& c = GetParam();
+  const std::string target = dir_ / "wave.txt";
+  TForm1 form(std::make_unique<ScriptedChooser>(std::vector<std::string>{target}));
+  form.Show();
+  // Special's text is set while it is enabled, then the item is chosen.
+  form.SetItemIndex(4);
+  SetWindowTextW(form.Special, c.special);
+  form.SetItemIndex(c.item);
+  SendMessageW(form.CheckBox1, BM_SETCHECK, BST_CHECKED, 0);
+  Click(form, form.Button1);
+  const auto lines = SplitCrLfLines(ReadFileBytes(target));
+  ASSERT_EQ(lines.size(), std::size_t(7 + 4096));
+  EXPECT_EQ(lines[0], "V-norm_bit" + c.separator + "1");
+  EXPECT_EQ(lines[3], "V-zero" + c.separator + "+0000");
+  EXPECT_EQ(lines[7].size(), std::size_t(5));  // one channel: one sample text per line
+  PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  Pump(form);
+  EXPECT_EQ(sim_.Log().back(), "unload");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryItem, SeparatorFromTheControls, testing::ValuesIn(kSeparatorCases),
+                         [](const testing::TestParamInfo<SeparatorCase>& info) { return std::string(info.param.label); });
+
+TEST_F(WindowTransferWin32Test, WholeTransferThroughTheSystemSaveDialog) {
+  TForm1 form;
+  form.Show();
+  SendMessageW(form.CheckBox1, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(form.CheckBox2, BM_SETCHECK, BST_CHECKED, 0);
+  form.SetItemIndex(2);
+  const std::string expected = dir_ / "wave.txt";
+
+  // A name typed without extension gets ".txt".
+  DialogAnswer first = DialogAnswer::Typing(dir_ / "wave");
+  {
+    ModalAnswer answer(std::ref(first));
+    Click(form, form.Button1);
+    ASSERT_TRUE(answer.Seen());
+  }
+  ASSERT_TRUE(first.sawField);
+  EXPECT_EQ(first.offeredName, L"");
+  auto lines = SplitCrLfLines(ReadFileBytes(expected));
+  ASSERT_EQ(lines.size(), std::size_t(7 + 2048));
+  EXPECT_EQ(lines[6], "H-norm;1.0E-06");
+  EXPECT_EQ(lines[7].size(), std::size_t(11));
+  EXPECT_EQ(lines[7][5], ';');
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"wave.txt"});
+  EXPECT_FALSE(app::win32::BusyCursorShown());
+  EXPECT_FALSE(IsWindowVisible(form.ProgressBar1));
+  EXPECT_EQ(SendMessageW(form.ProgressBar1, PBM_GETPOS, 0, 0), 4096);
+
+  // The next time the dialog offers the same file, and confirming it
+  // replaces the file without a question.
+  WriteFileBytes(expected, "previous");
+  SendMessageW(form.CheckBox2, BM_SETCHECK, BST_UNCHECKED, 0);
+  DialogAnswer again = DialogAnswer::Typing("wave.txt");
+  {
+    ModalAnswer answer(std::ref(again));
+    Click(form, form.Button1);
+    ASSERT_EQ(answer.Answered(), 1);  // no second box asking to replace
+  }
+  EXPECT_EQ(again.offeredName, L"wave.txt");
+  EXPECT_EQ(SplitCrLfLines(ReadFileBytes(expected)).size(), std::size_t(7 + 4096));
+
+  // Cancelling changes nothing and keeps the remembered name.
+  WriteFileBytes(expected, "kept");
+  const auto logBefore = sim_.Log();
+  DialogAnswer cancelled;
+  cancelled.cancel = true;
+  {
+    ModalAnswer answer(std::ref(cancelled));
+    Click(form, form.Button1);
+    ASSERT_TRUE(answer.Seen());
+  }
+  EXPECT_EQ(cancelled.offeredName, L"wave.txt");
+  EXPECT_EQ(ReadFileBytes(expected), "kept");
+  EXPECT_EQ(sim_.Log(), logBefore);
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"wave.txt"});
+
+  PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  Pump(form);
+  const auto log = sim_.Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), std::string("ibrd 1 7")), 2 * 4096);
+  // Every transfer loads the driver and closing the window undoes one load,
+  // so the library is still held once here; let it go for the next tests.
+  gpib::UnloadGpibDriver();
+  EXPECT_EQ(sim_.Log().back(), "unload");
+}
+
+TEST_F(WindowTransferWin32Test, UnwritableTargetIsReportedAndTheWindowStays) {
+  std::filesystem::create_directory(dir_ / "folder");
+  TForm1 form(std::make_unique<ScriptedChooser>(std::vector<std::string>{dir_ / "folder"}));
+  form.Show();
+  SeenBox box;
+  {
+    ModalAnswer answer([&](HWND modal) { box = ReadAndClose(modal); });
+    Click(form, form.Button1);
+    ASSERT_TRUE(answer.Seen());
+  }
+  EXPECT_EQ(box.caption, L"Nicolet 2081");
+  EXPECT_EQ(box.text, L"Acc\u00e8s au fichier refus\u00e9.");
+  EXPECT_EQ(box.icon, LoadIconW(nullptr, IDI_ERROR));
+  EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+  EXPECT_FALSE(box.ownerEnabled);
+  EXPECT_TRUE(form.IsOpen());
+  EXPECT_TRUE(IsWindowEnabled(form.Handle()));
+  EXPECT_FALSE(app::win32::BusyCursorShown());
+  EXPECT_FALSE(IsWindowVisible(form.ProgressBar1));
+  EXPECT_TRUE(sim_.Log().empty());
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"folder"});
+}
+
+TEST_F(WindowTransferWin32Test, ConversionFailureIsReportedWithCursorAndBarRestored) {
+  const std::string target = dir_ / "wave.txt";
+  WriteFileBytes(target, "previous");
+  sim_.Set("GPIBSIM_HEADER", "110+00x0+00005.0E-031.0E-06");
+  TForm1 form(std::make_unique<ScriptedChooser>(std::vector<std::string>{target}));
+  form.Show();
+  SeenBox box;
+  bool busyWhileShown = true;
+  bool barWhileShown = true;
+  {
+    ModalAnswer answer([&](HWND modal) {
+      busyWhileShown = app::win32::BusyCursorShown();
+      barWhileShown = IsWindowVisible(form.ProgressBar1);
+      box = ReadAndClose(modal, VK_ESCAPE);
+    });
+    Click(form, form.Button1);
+    ASSERT_TRUE(answer.Seen());
+  }
+  EXPECT_EQ(box.caption, L"Nicolet 2081");
+  EXPECT_EQ(box.text, L"'+00x0' n'est pas une valeur enti\u00e8re correcte.");
+  EXPECT_FALSE(busyWhileShown);
+  EXPECT_FALSE(barWhileShown);
+  EXPECT_EQ(ReadFileBytes(target), "previous");
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"wave.txt"});
+  EXPECT_TRUE(form.IsOpen());
+  PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  Pump(form);
+  EXPECT_EQ(sim_.Log().back(), "unload");
+}
+
+TEST_F(WindowTransferWin32Test, ClosingWithoutATransferUnloadsNothing) {
+  auto chooser = std::make_unique<ScriptedChooser>();  // cancels
+  ScriptedChooser* answers = chooser.get();
+  TForm1 form(std::move(chooser));
+  form.Show();
+  Click(form, form.Button1);
+  EXPECT_EQ(answers->calls, 1);
+  Click(form, form.Button2);
+  EXPECT_FALSE(form.IsOpen());
+  EXPECT_TRUE(sim_.Log().empty());
+  EXPECT_TRUE(dir_.Entries().empty());
+}
+
+// Sends the settings-change notice to the window from inside a transfer:
+// the moment the transfer moves the progress bar half way.
+struct NoticeInTransfer {
+  static NoticeInTransfer* current;
+  static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && current != nullptr && !current->sent && call->message == PBM_SETPOS &&
+        call->wParam >= 2048) {
+      current->sent = true;
+      SendMessageW(current->window, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+      current->markRightAfter = transfer::DecimalMark;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  HWND window = nullptr;
+  bool sent = false;
+  char markRightAfter = 0;
+};
+NoticeInTransfer* NoticeInTransfer::current = nullptr;
+
+TEST_F(WindowTransferWin32Test, SettingsChangeDuringATransferWaitsForItsEnd) {
+  const std::string target = dir_ / "wave.txt";
+  TForm1 form(std::make_unique<ScriptedChooser>(std::vector<std::string>{target}));
+  form.Show();
+  SendMessageW(form.CheckBox1, BM_SETCHECK, BST_CHECKED, 0);  // raw: the mark plays no part
+  transfer::DecimalMark = '#';
+  NoticeInTransfer notice;
+  notice.window = form.Handle();
+  NoticeInTransfer::current = &notice;
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, NoticeInTransfer::Watch, nullptr, GetCurrentThreadId());
+  Click(form, form.Button1);
+  UnhookWindowsHookEx(hook);
+  NoticeInTransfer::current = nullptr;
+  ASSERT_TRUE(notice.sent);
+  EXPECT_EQ(notice.markRightAfter, '#');
+  EXPECT_EQ(SplitCrLfLines(ReadFileBytes(target)).size(), std::size_t(7 + 4096));
+  // Read once the transfer is over.
+  EXPECT_EQ(transfer::DecimalMark, transfer::ReadSystemDecimalMark());
+  PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  Pump(form);
+}
+
+// The bar's pixels as they are on the screen now.
+std::vector<COLORREF> BarPixels(HWND bar) {
+  RECT client;
+  GetClientRect(bar, &client);
+  HDC screen = GetDC(bar);
+  std::vector<COLORREF> pixels;
+  for (int x = 0; x < client.right; ++x) pixels.push_back(GetPixel(screen, x, client.bottom / 2));
+  ReleaseDC(bar, screen);
+  return pixels;
+}
+
+TEST_F(WindowTransferWin32Test, ProgressIsPaintedBeforeEachPositionReturns) {
+  TForm1 form;
+  form.Show();
+  Pump(form);
+  HWND bar = form.ProgressBar1;
+  app::win32::WindowFeedback feedback(form.Handle(), bar);
+  feedback.ShowProgress(true);
+  EXPECT_TRUE(IsWindowVisible(bar));
+  RECT pending;
+  EXPECT_FALSE(GetUpdateRect(bar, &pending, FALSE));
+  const std::vector<COLORREF> empty = BarPixels(bar);
+  std::vector<COLORREF> last = empty;
+  for (int position = 1; position <= 4096; ++position) {
+    feedback.SetProgressPosition(position);
+    if (GetUpdateRect(bar, &pending, FALSE)) FAIL() << "position " << position << " left to the message loop";
+    // The bar shows as much as the position fills.
+    RECT client;
+    GetClientRect(bar, &client);
+    const int shown = static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
+    ASSERT_EQ(app::win32::BarFill(shown, client.right), app::win32::BarFill(position, client.right))
+        << "position " << position << " shown as " << shown;
+    if (position % 97 != 0 && position != 4096) continue;
+    // What is on the screen is what a whole paint draws.
+    const std::vector<COLORREF> painted = BarPixels(bar);
+    InvalidateRect(bar, nullptr, TRUE);
+    UpdateWindow(bar);
+    ASSERT_EQ(BarPixels(bar), painted) << "at position " << position;
+    last = painted;
+  }
+  EXPECT_NE(last, empty);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 4096);
+  feedback.ShowProgress(false);
+  EXPECT_FALSE(IsWindowVisible(bar));
+}
+
+TEST_F(WindowTransferWin32Test, BusyCursorOverTheWindowAndItsControls) {
+  TForm1 form;
+  form.Show();
+  app::win32::WindowFeedback feedback(form.Handle(), form.ProgressBar1);
+  const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  feedback.SetBusyCursor(true);
+  EXPECT_EQ(GetCursor(), wait);
+  SetCursor(nullptr);
+  // Over a control the system asks its parent first, as the mouse would.
+  SendMessageW(form.CheckBox1, WM_SETCURSOR, reinterpret_cast<WPARAM>(form.CheckBox1), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), wait);
+  feedback.SetBusyCursor(false);
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+  SetCursor(nullptr);
+  SendMessageW(form.CheckBox1, WM_SETCURSOR, reinterpret_cast<WPARAM>(form.CheckBox1), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_NE(GetCursor(), wait);
+}
+
+class DriverErrorBox : public WindowTransferWin32Test, public testing::WithParamInterface<WPARAM> {};
+
+TEST_P(DriverErrorBox, ModalCentredStopIconOneOk) {
+  TForm1 form;
+  form.Show();
+  app::win32::DriverFailureBoxes boxes;
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));  // as during a transfer
+  SeenBox box;
+  bool windowEnabledWhileShown = true;
+  {
+    ModalAnswer answer([&](HWND modal) {
+      windowEnabledWhileShown = IsWindowEnabled(form.Handle());
+      box = ReadAndClose(modal, GetParam());
+    });
+    boxes.ShowErrorBox("ibsta ===>   ERR  TMO\rsecond line");
+    ASSERT_TRUE(answer.Seen());
+  }
+  EXPECT_EQ(box.caption, L"Erreur");
+  EXPECT_EQ(box.icon, LoadIconW(nullptr, IDI_ERROR));
+  EXPECT_EQ(box.text, L"ibsta ===>   ERR  TMO\r\nsecond line");
+  EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+  const POINT centre = win32_testing::CentredOrigin(box.frame);
+  EXPECT_EQ(box.frame.left, centre.x);
+  EXPECT_EQ(box.frame.top, centre.y);
+  EXPECT_EQ(box.cursor, LoadCursorW(nullptr, IDC_ARROW));
+  EXPECT_FALSE(windowEnabledWhileShown);
+  EXPECT_TRUE(IsWindowEnabled(form.Handle()));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClosedBy, DriverErrorBox, testing::Values(WPARAM(VK_RETURN), WPARAM(VK_ESCAPE)),
+                         [](const testing::TestParamInfo<WPARAM>& info) {
+                           return std::string(info.param == VK_RETURN ? "Return" : "Escape");
+                         });
+
+}  // namespace

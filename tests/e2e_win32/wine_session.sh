@@ -1,0 +1,30 @@
+# Helpers for running the Windows programs under Wine on a private Xvfb.
+# Sourced after tests/e2e/x_session.sh.
+
+# Makes the Wine prefix $1 with the loader $2 on first use; later runs find
+# it ready. Exports WINEPREFIX and quiets Wine.
+# - Without a window manager Wine's windows are its own to place and map; a
+#   managed window would wait two seconds for a manager at every hide.
+# - These programs are 64-bit. Where qemu runs 32-bit programs through
+#   binfmt_misc, Wine's 32-bit set-up alone would take minutes under it; a
+#   CPU model qemu does not know makes that step fail at once.
+prepare_wine_prefix() {
+  local prefix=$1 emulator=$2 wineserver
+  [ -x "$emulator" ] || { echo "SKIP: no Wine at $emulator (Debian package wine64)"; exit "$SKIPPED"; }
+  export WINEPREFIX="$prefix" WINEDEBUG=-all
+  mkdir -p "$(dirname "$prefix")"
+  wineserver="${emulator%wine64}wineserver64"
+  [ -x "$wineserver" ] || wineserver=wineserver
+  flock "$prefix.lock" bash -c '
+    [ -f "$WINEPREFIX/.nicolet-ready" ] && exit 0
+    QEMU_CPU=none-such "$0" wineboot -u >/dev/null 2>&1
+    "$0" reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
+    "$1" -w
+    touch "$WINEPREFIX/.nicolet-ready"' "$emulator" "$wineserver"
+}
+
+# The Windows name of a Unix path, through Wine's drive Z:.
+windows_path() {
+  printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"
+}
+
