@@ -46,7 +46,7 @@ for box in 1 2 3 4; do
 done
 
 wait_for_exit 20 || fail "the program did not end after the fourth box"
-[ "$APP_CODE" -eq 1 ] || fail "exit code $APP_CODE, expected 1"
+[ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE, expected 1"
 [ "$(cat "$SCRATCH/out/wave.txt")" = previous ] || fail "the target file was changed"
 [ "$(ls -A "$SCRATCH/out")" = "wave.txt" ] || fail "stray files: $(ls -A "$SCRATCH/out")"
 [ "$(tail -n2 "$SCRATCH/sim.log" | tr -d '\r' | tr '\n' ' ')" = "ibonl 1 0 unload " ] ||

@@ -44,7 +44,7 @@ focus_window "$main"
 sleep 0.2
 xdotool key alt+q
 wait_for_exit 20 || fail "the program did not end after Alt+Q"
-[ "$APP_CODE" -eq 0 ] || fail "exit code $APP_CODE after Alt+Q"
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Alt+Q"
 
 # The file: the header with the chosen separator, then 2048 pairs of samples.
 file="$SCRATCH/out/wave.txt"
