@@ -28,8 +28,7 @@ std::string ToLocaleText(const QString& text) {
   for (const char32_t character : text.toUcs4()) {
     const std::size_t length = std::wcrtomb(encoded, static_cast<wchar_t>(character), &state);
     if (length == static_cast<std::size_t>(-1)) {
-      throw UnwritableTextError("Le caractère « " + QString::fromUcs4(&character, 1).toStdString() +
-                                " » ne peut pas s'écrire dans le codage du système (" + nl_langinfo(CODESET) + ")");
+      throw UnwritableTextError(QString::fromUcs4(&character, 1).toStdString(), nl_langinfo(CODESET));
     }
     bytes.append(encoded, length);
   }

@@ -5,22 +5,17 @@
 #pragma once
 
 #include <QString>
-#include <stdexcept>
 #include <string>
 
-namespace app::qt {
+#include "app/unwritable_text.h"
 
-// A character that the encoding cannot hold is refused, never replaced.
-class UnwritableTextError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace app::qt {
 
 // `text` in the encoding of the process's character locale (LC_CTYPE, which
 // Qt sets from the user's environment). The C locale names no encoding
 // beyond ASCII; there the text is UTF-8, as Qt takes the local 8-bit
 // encoding to be and as a terminal hands the bytes to nicolet2081-cli.
-// Throws UnwritableTextError naming the first character that the encoding
+// Throws app::UnwritableTextError naming the first character that the encoding
 // has no bytes for.
 std::string ToLocaleText(const QString& text);
 

@@ -258,11 +258,14 @@ void TForm1::FocusControl(HWND control) {
 }
 
 void TForm1::Button1Click() {
+  // Before the dialog: a separator that cannot be written is not worth
+  // choosing a file for.
+  const std::string specialText = ItemIndex() == kSpecialTextItem ? Windows1252(WindowText(Special)) : std::string();
   const std::optional<std::string> fileName = SaveDialog1->Execute(window_);
   if (!fileName) return;
   WindowChoices choices;
   choices.separatorItem = ItemIndex();
-  choices.specialText = Windows1252(WindowText(Special));
+  choices.specialText = specialText;
   choices.rawData = IsChecked(CheckBox1);
   choices.twoChannels = IsChecked(CheckBox2);
   const transfer::TransferOptions options = MakeTransferOptions(*fileName, choices);

@@ -2,11 +2,15 @@
 
 #include <vector>
 
+#include "app/unwritable_text.h"
+
 namespace app::win32 {
 
 namespace {
 
-std::string Narrow(UINT codePage, DWORD flags, std::wstring_view text, bool checkEach) {
+// `refusedIn`, when given, names the code page in the refusal of a
+// character it has no single byte for; otherwise that character is a '?'.
+std::string Narrow(UINT codePage, DWORD flags, std::wstring_view text, bool checkEach, const char* refusedIn = nullptr) {
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t k = 0; k < text.size();) {
@@ -23,6 +27,8 @@ std::string Narrow(UINT codePage, DWORD flags, std::wstring_view text, bool chec
       bytes.push_back(out[0]);
     } else if (written > 1 && !checkEach) {
       bytes.append(out, static_cast<std::size_t>(written));
+    } else if (refusedIn != nullptr) {
+      throw UnwritableTextError(Utf8(text.substr(k, units)), refusedIn);
     } else {
       bytes.push_back('?');
     }
@@ -50,7 +56,7 @@ std::string Utf8(std::wstring_view text) {
   return bytes;
 }
 
-std::string Windows1252(std::wstring_view text) { return Narrow(1252, WC_NO_BEST_FIT_CHARS, text, true); }
+std::string Windows1252(std::wstring_view text) { return Narrow(1252, WC_NO_BEST_FIT_CHARS, text, true, "Windows-1252"); }
 
 std::string SystemAnsi(std::wstring_view text) { return Narrow(CP_ACP, WC_NO_BEST_FIT_CHARS, text, false); }
 

@@ -15,9 +15,11 @@ namespace app::win32 {
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(std::wstring_view text);
 
-// `text` in Windows-1252, one byte per character; a character outside it
-// becomes one '?'. The export file carries the separator in these bytes on
-// every system, as the Qt window writes it.
+// `text` in Windows-1252, one byte per character. The export file carries
+// the separator in these bytes on every system. Throws
+// app::UnwritableTextError naming the first character outside it (a
+// surrogate pair is one character), as the Qt window refuses one its
+// locale's encoding cannot hold.
 std::string Windows1252(std::wstring_view text);
 
 // `text` in the system's ANSI code page, for the A functions of the file

@@ -367,7 +367,7 @@ void Form1Test::specialTextThatTheEncodingCannotHoldIsRefused() {
     try {
       app::qt::ToLocaleText(text);
       QFAIL(refused);
-    } catch (const app::qt::UnwritableTextError& error) {
+    } catch (const app::UnwritableTextError& error) {
       const QString named = QString::fromUtf8("« ") + text.at(text.size() == 1 ? 0 : 1) + QString::fromUtf8(" »");
       QVERIFY2(QString::fromUtf8(error.what()).contains(named), error.what());
     }

@@ -97,7 +97,8 @@ const SeparatorCase kSeparatorCases[] = {
     {"AutreEmpty", 4, L"", ""},
     {"AutreSeveralCharactersWithBlanks", 4, L" ; ", " ; "},
     {"AutreAccentedInWindows1252", 4, L"\u00e9\u20ac", "\xE9\x80"},
-    {"AutreOutsideWindows1252", 4, L"a\u0100b\U0001F600", "a?b?"},
+    // Only a selected Special is converted: its text is no concern otherwise.
+    {"VirguleWhileSpecialHoldsTextOutsideWindows1252", 1, L"a\u0100b", ","},
 };
 
 void PrintTo(const SeparatorCase& c, std::ostream* out) { *out << c.label; }
@@ -128,6 +129,56 @@ TEST_P(SeparatorFromTheControls, InTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(EveryItem, SeparatorFromTheControls, testing::ValuesIn(kSeparatorCases),
                          [](const testing::TestParamInfo<SeparatorCase>& info) { return std::string(info.param.label); });
+
+struct RefusedCase {
+  const char* label;
+  const wchar_t* special;
+  const wchar_t* named;  // the character the refusal names
+};
+
+const RefusedCase kRefusedCases[] = {
+    {"FirstOfTwoAfterWritableOnes", L"a\u00e9\u0100b\u2192", L"\u0100"},
+    {"ArrowAlone", L"\u2192", L"\u2192"},
+    {"SurrogatePairNamedWhole", L";\U0001F600", L"\U0001F600"},
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.label; }
+
+class SpecialOutsideWindows1252 : public WindowTransferWin32Test, public testing::WithParamInterface<RefusedCase> {};
+
+// A character that code page 1252 cannot hold is refused before the save
+// dialog, never replaced: nothing is asked, loaded or written.
+TEST_P(SpecialOutsideWindows1252, IsRefusedBeforeTheDialog) {
+  const RefusedCase& c = GetParam();
+  auto chooser = std::make_unique<ScriptedChooser>(std::vector<std::string>{dir_ / "wave.txt"});
+  ScriptedChooser* answers = chooser.get();
+  TForm1 form(std::move(chooser));
+  form.Show();
+  form.SetItemIndex(4);
+  SetWindowTextW(form.Special, c.special);
+  SeenBox box;
+  {
+    ModalAnswer answer([&](HWND modal) { box = ReadAndClose(modal); });
+    Click(form, form.Button1);
+    ASSERT_EQ(answer.Answered(), 1);
+  }
+  EXPECT_EQ(box.caption, L"Nicolet 2081");
+  EXPECT_EQ(box.text, std::wstring(L"Le caract\u00e8re \u00ab ") + c.named +
+                          L" \u00bb ne peut pas s'\u00e9crire dans le codage du syst\u00e8me (Windows-1252).");
+  EXPECT_EQ(box.icon, LoadIconW(nullptr, IDI_ERROR));
+  EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+  EXPECT_FALSE(box.ownerEnabled);
+  EXPECT_EQ(answers->calls, 0);
+  EXPECT_TRUE(sim_.Log().empty());
+  EXPECT_TRUE(dir_.Entries().empty());
+  EXPECT_TRUE(form.IsOpen());
+  EXPECT_FALSE(app::win32::BusyCursorShown());
+  EXPECT_FALSE(IsWindowVisible(form.ProgressBar1));
+  EXPECT_EQ(app::win32::WindowText(form.Special), c.special);  // the operator's text stays to be mended
+}
+
+INSTANTIATE_TEST_SUITE_P(Special, SpecialOutsideWindows1252, testing::ValuesIn(kRefusedCases),
+                         [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.label); });
 
 TEST_F(WindowTransferWin32Test, WholeTransferThroughTheSystemSaveDialog) {
   TForm1 form;
