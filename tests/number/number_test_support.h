@@ -45,12 +45,11 @@ struct DecimalText {
   }
 };
 
-// The exact decimal value of n × 2^exponent2, by schoolbook arithmetic on
-// base-10^9 limbs.
-inline DecimalText ExactBinaryValue(unsigned __int128 n, int exponent2) {
+// The exact decimal value of (2^64 × high + low) × 2^exponent2, by
+// schoolbook arithmetic on base-10^9 limbs.
+inline DecimalText ExactBinaryValue(std::uint64_t high, std::uint64_t low, int exponent2) {
   constexpr std::uint32_t kBase = 1000000000;
   std::vector<std::uint32_t> limbs;  // least significant first
-  for (unsigned __int128 v = n; v != 0; v /= kBase) limbs.push_back(static_cast<std::uint32_t>(v % kBase));
   auto multiply = [&limbs](std::uint64_t factor) {
     std::uint64_t carry = 0;
     for (auto& limb : limbs) {
@@ -63,6 +62,21 @@ inline DecimalText ExactBinaryValue(unsigned __int128 n, int exponent2) {
       carry /= kBase;
     }
   };
+  auto add = [&limbs](std::uint64_t amount) {
+    for (std::size_t i = 0; amount != 0; ++i) {
+      if (i == limbs.size()) limbs.push_back(0);
+      amount += limbs[i];
+      limbs[i] = static_cast<std::uint32_t>(amount % kBase);
+      amount /= kBase;
+    }
+  };
+  // The 128-bit integer in 32-bit steps: no wider type is needed.
+  add(high >> 32);
+  for (const std::uint64_t part : {high & 0xFFFFFFFFu, low >> 32, low & 0xFFFFFFFFu}) {
+    multiply(std::uint64_t{1} << 32);
+    add(part);
+  }
+  if (limbs.empty()) limbs.push_back(0);
   // n × 2^-k = n × 5^k × 10^-k
   int twos = exponent2 > 0 ? exponent2 : 0;
   int fives = exponent2 < 0 ? -exponent2 : 0;
