@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/console_feedback.h"
+#include "tests/support/environment.h"
 #include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
@@ -105,7 +106,7 @@ class Cli : public ::testing::Test {
                                      const std::string& libraryPath = SIM_DIR) {
     std::vector<std::string> argv = {CLI_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return RunProcess(argv, {{"LD_LIBRARY_PATH", libraryPath}, {"LC_ALL", "C"}});
+    return RunProcess(argv, {{testing_support::LibrarySearchVariable(), libraryPath}, {"LC_ALL", "C"}});
   }
 
   ScratchDir dir;
@@ -163,8 +164,10 @@ TEST_F(Cli, DriverLibraryAbsent) {
   WriteFileBytes(dir / "wave.txt", "previous");
   const auto result = Run({"-r", dir / "wave.txt"}, logs.Path().string());
   EXPECT_EQ(result.exitCode, 1);
+#ifndef _WIN32
   // The loader's reason first, for whoever reads the terminal, then the box.
   EXPECT_EQ(result.err.rfind("libgpib-32.so: ", 0), 0u) << result.err;
+#endif
   const std::string box = "LoadLibrary FAILED!  126\n";
   ASSERT_GE(result.err.size(), box.size());
   EXPECT_EQ(result.err.substr(result.err.size() - box.size()), box);

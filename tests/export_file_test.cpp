@@ -1,6 +1,8 @@
 // The export file on its own: nothing reaches the target before the file
 // is complete, and devices are written in place.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,8 @@ TEST(ExportFile, AnExportNeverCommittedLeavesNothingBehind) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.txt"});
 }
 
+#ifndef _WIN32
+// /dev/null and /dev/full: POSIX devices.
 TEST(ExportFile, DevicesAreWrittenInPlaceNotReplaced) {
   {
     ExportFile file("/dev/null");
@@ -71,5 +75,6 @@ TEST(ExportFile, FullDeviceReportsTheSystemsOwnNumber) {
     EXPECT_EQ(error.Code(), 28);
   }
 }
+#endif  // !_WIN32
 
 }  // namespace

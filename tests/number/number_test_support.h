@@ -104,11 +104,17 @@ inline bool SameExtended(long double a, long double b) { return std::memcmp(&a, 
 
 // glibc's strtold reads exactly (to nearest, ties to even); the "C" locale is
 // named so that the reference does not follow whatever a test has set.
+// MinGW-w64's strtold reads exactly too, but knows no locale objects: there
+// the tests that change the process locale put it back before it is used.
 inline long double CStrtold(const std::string& text, bool* outOfRange) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   char* end = nullptr;
   errno = 0;
+#ifdef _WIN32
+  const long double value = std::strtold(text.c_str(), &end);
+#else
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   const long double value = strtold_l(text.c_str(), &end, cLocale);
+#endif
   *outOfRange = errno == ERANGE && std::isinf(value);
   return value;
 }

@@ -1,5 +1,3 @@
-#include "tests/support/run_process.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
 
 extern char** environ;
