@@ -208,3 +208,29 @@ TEST_F(Cli, BusFailureShowsTheFourBoxesAndReleasesTheInstrument) {
 }
 
 }  // namespace
+
+#ifdef _WIN32
+#include <windows.h>
+
+// The program shares the console of whoever started it: the code page it
+// switches to for its messages must not outlive it.
+TEST_F(Cli, ConsoleCodePageIsGivenBackAtExit) {
+  if (GetConsoleOutputCP() == 0 && !AllocConsole()) GTEST_SKIP() << "no console to share";
+  const UINT before = GetConsoleOutputCP();
+  ASSERT_TRUE(SetConsoleOutputCP(850));
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{"--version"}, {"-r", dir / "absent/x.txt"}}) {
+    Run(arguments);
+    EXPECT_EQ(GetConsoleOutputCP(), 850u) << ::testing::PrintToString(arguments);
+  }
+  SetConsoleOutputCP(before);
+}
+
+TEST_F(Cli, HelpNamesTheWindowsDriverAndRegionalSettings) {
+  const auto result = Run({"--help"});
+  EXPECT_NE(result.out.find("GPIB-32.dll"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("regional settings"), std::string::npos);
+  for (const char* posixOnly : {"libgpib-32.so", "LD_LIBRARY_PATH", "LC_ALL"}) {
+    EXPECT_EQ(result.out.find(posixOnly), std::string::npos) << posixOnly;
+  }
+}
+#endif
