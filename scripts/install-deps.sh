@@ -7,7 +7,9 @@ packages="cmake ninja-build g++ pkg-config
 libgtest-dev libbenchmark-dev
 qt6-base-dev libgl-dev
 xvfb xauth xdotool x11-utils x11-apps netpbm fonts-liberation fontconfig
-locales clang libclang-rt-dev"
+locales clang libclang-rt-dev
+g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
+wine wine64 wine32:i386 qemu-user-static binfmt-support nsis zip unzip"
 
 missing=""
 for package in $packages; do
@@ -27,6 +29,10 @@ else
 fi
 
 echo "install-deps: installing$missing" >&2
+# 32-bit Wine, which runs the 32-bit Windows build, comes from the i386 archive.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $as_root dpkg --add-architecture i386
+fi
 $as_root apt-get update -qq
 # shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq --no-install-recommends $missing >/dev/null

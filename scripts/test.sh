@@ -5,5 +5,6 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/ensure-french-locale.sh
 ./scripts/build.sh
-cd "${BUILD_DIR:-build}"
-ctest --output-on-failure -j "$(nproc)" --timeout 300
+(cd "${BUILD_DIR:-build}" && ctest --output-on-failure -j "$(nproc)" --timeout 300)
+./scripts/test-windows.sh
+./scripts/test-windows-installer.sh
