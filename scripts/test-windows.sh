@@ -62,11 +62,7 @@ done
 
 # 3. The 32-bit build. 32-bit Wine is a 32-bit Linux program; kernels built
 # without 32-bit support refuse it, and then qemu-user-static runs it.
-cmake -S . -B "$build32" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
-  -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_SHARED_LINKER_FLAGS=-static \
-  -DBUILD_TESTING=OFF -DNICOLET_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build32" -j "$(nproc)"
+WIN32_BUILD_DIR="$build32" DIST_DIR="$build32/dist" ./scripts/package-windows.sh >/dev/null
 if ! ./scripts/enable-wine32.sh; then
   echo "test-windows: SKIPPED the 32-bit runs: 32-bit Wine cannot run here (see above)" >&2
   exit "$failures"
@@ -109,5 +105,25 @@ if [ -n "$window" ]; then
 else
   echo "test-windows: SKIPPED the 32-bit window: nicolet2081.exe is not part of this build yet" >&2
 fi
-WINEPREFIX="$build32/wineprefix" wineserver -k >/dev/null 2>&1 || true
+
+# 4. The installer, silently, and its uninstaller: every file in place, then
+# nothing left.
+prefix="$build32/wineprefix"
+installed="$prefix/drive_c/Program Files/Nicolet 2081"
+menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Nicolet 2081"
+WINEPREFIX="$prefix" "$wine32" "$(ls "$build32"/dist/nicolet2081-*-setup.exe)" /S
+for file in nicolet2081-cli.exe README.txt LICENSE.txt nicolet2081.ico uninstall.exe; do
+  [ -f "$installed/$file" ] || fail "the installer did not put $file in Program Files"
+done
+[ -z "$window" ] || [ -f "$installed/nicolet2081.exe" ] || fail "the installer did not put nicolet2081.exe"
+[ -f "$menu/Nicolet 2081.lnk" ] || fail "no Start-menu entry"
+# The uninstaller copies itself away and returns at once: wait for its copy.
+WINEPREFIX="$prefix" "$wine32" "$installed/uninstall.exe" /S
+for _ in $(seq 1 300); do [ -e "$installed" ] || [ -e "$menu" ] || break; sleep 1; done
+WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true  # writes the registry out
+if [ -e "$installed" ] || [ -e "$menu" ] || grep -q 'Uninstall\\\\nicolet2081' "$prefix/system.reg"; then
+  fail "the uninstaller left something behind"
+else
+  echo "test-windows: ok   installed silently, uninstalled without a trace"
+fi
 exit "$failures"

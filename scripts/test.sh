@@ -7,4 +7,3 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 (cd "${BUILD_DIR:-build}" && ctest --output-on-failure -j "$(nproc)" --timeout 300)
 ./scripts/test-windows.sh
-./scripts/test-windows-installer.sh
