@@ -33,7 +33,7 @@ cmake -S . -B "$build64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
   -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_SHARED_LINKER_FLAGS=-static \
-  -DNICOLET_BUILD_BENCHMARKS=OFF >/dev/null
+  -DNICOLET_BUILD_WINDOW=ON -DNICOLET_BUILD_BENCHMARKS=OFF >/dev/null
 WINEPREFIX="$build64/wineprefix" cmake --build "$build64" -j "$(nproc)"
 (cd "$build64" && WINEPREFIX="$build64/wineprefix" ctest --output-on-failure -j "$(nproc)" --timeout 600) ||
   fail "the 64-bit Windows suites"
@@ -45,7 +45,7 @@ trap 'rm -rf "$work"' EXIT
 for locale in fr_FR.UTF-8 en_US.UTF-8; do
   header="110+0000+00002.5E-031.0E-06"
   [ "$locale" = fr_FR.UTF-8 ] && header="110+0000+00002,5E-031,0E-06"
-  for options in "-2 -s ;" "-s	"; do
+  for options in "-2 -s ;" "-r -s ,"; do
     # shellcheck disable=SC2086
     GPIBSIM_HEADER="$header" LC_ALL="$locale" LD_LIBRARY_PATH="$linux_build/sim/lib" \
       "$linux_build/cli/nicolet2081-cli" $options "$work/linux.txt"
