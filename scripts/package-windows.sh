@@ -5,8 +5,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 root="$(pwd)"
-build="$root/${WIN32_BUILD_DIR:-build-win32}"
-dist="$root/${DIST_DIR:-dist}"
+build="$(realpath -m "${WIN32_BUILD_DIR:-build-win32}")"
+dist="$(realpath -m "${DIST_DIR:-dist}")"
 version="$(sed -n 's/^project(nicolet2081 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 for tool in i686-w64-mingw32-g++-posix makensis zip xpmtoppm pamtowinicon; do
   command -v "$tool" >/dev/null 2>&1 || { echo "package-windows: needs $tool (scripts/install-deps.sh)" >&2; exit 1; }

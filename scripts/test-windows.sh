@@ -84,7 +84,8 @@ set +e
 GPIBSIM_FAIL_READ=7 WINEPREFIX="$build32/wineprefix" "$wine32" nicolet2081-cli.exe keep.txt >out.log 2>err.log
 code=$?
 set -e
-if [ "$code" -eq 1 ] && [ "$(head -n 1 err.log | tr -d '\r')" = '2-ibrd error  ibsta = $C100  iberr = 6' ] &&
+# Under qemu, Wine's own helpers may add lines of their own to the output.
+if [ "$code" -eq 1 ] && tr -d '\r' <err.log | grep -qxF '2-ibrd error  ibsta = $C100  iberr = 6' &&
   [ "$(cat keep.txt)" = previous ]; then
   echo "test-windows: ok   32-bit driver failure reported, target kept"
 else
