@@ -1,5 +1,8 @@
 #include "cli/command_line.h"
 
+// The platform's paragraph of the help, NICOLET_PLATFORM_HELP.
+#include NICOLET_PLATFORM_HELP_HEADER
+
 namespace cli {
 
 const char kUsageText[] =
@@ -22,16 +25,13 @@ const char kHelpText[] =
     "  -h, --help              show this help and exit\n"
     "      --version           show the version and exit\n"
     "\n"
-    "Scaled values use the decimal mark of the locale for numbers (LC_ALL,\n"
-    "LC_NUMERIC, LANG). An existing OUTPUT is replaced only by a complete file.\n"
-    "OUTPUT - writes the export to standard output (./- names a file).\n"
-    "The GPIB driver library libgpib-32.so is found through LD_LIBRARY_PATH and\n"
-    "the system's library paths.\n"
+    NICOLET_PLATFORM_HELP
     "\n"
     "Short options combine: -r2 is -r -2, -2rs ';' ends with the separator.\n"
     "\n"
     "Exit status: 0 the file was written; 1 the transfer failed (driver, bus,\n"
-    "file or number) or the output could not be written; 2 bad usage.\n";
+    "file or number) or the output could not be written; 2 bad usage;\n"
+    "128 + the signal when stopped (130 for Ctrl+C).\n";
 
 namespace {
 

@@ -7,7 +7,8 @@ namespace cli {
 bool StandardErrorIsTerminal();
 
 // The messages are UTF-8 ("Accès au fichier refusé"); a Windows console
-// shows them right only when told so. Nothing to do elsewhere.
+// shows them right only when told so, and gets its own code page back at
+// exit. Nothing to do elsewhere.
 void UseUtf8Console();
 
 }  // namespace cli

@@ -8,11 +8,10 @@
 
 #include "numbers/extended_format.h"
 #include "numbers/number_bigint.h"
+#include "numbers/wide_unsigned.h"
 
 namespace transfer {
 namespace {
-
-using u128 = unsigned __int128;
 
 // A halfway point between two neighbouring extended values has at most
 // 11515 significant digits (an odd 65-bit integer times 5^16446, over a
@@ -84,15 +83,16 @@ ExtendedReading DecimalToExtended(std::string_view digits, std::int64_t exponent
   // The binary exponent: 2^exponent2 <= value < 2^(exponent2 + 1).
   std::int64_t exponent2 = static_cast<std::int64_t>(numerator.BitLength()) -
                            static_cast<std::int64_t>(denominator.BitLength());
-  {
-    BigUnsigned scaledNumerator = numerator;
+  // Only the smaller side is copied and shifted: the copies are what this
+  // reading spends most of its time on.
+  if (exponent2 >= 0) {
     BigUnsigned scaledDenominator = denominator;
-    if (exponent2 >= 0) {
-      scaledDenominator.ShiftLeft(static_cast<std::size_t>(exponent2));
-    } else {
-      scaledNumerator.ShiftLeft(static_cast<std::size_t>(-exponent2));
-    }
-    if (Compare(scaledNumerator, scaledDenominator) < 0) --exponent2;
+    scaledDenominator.ShiftLeft(static_cast<std::size_t>(exponent2));
+    if (Compare(numerator, scaledDenominator) < 0) --exponent2;
+  } else {
+    BigUnsigned scaledNumerator = numerator;
+    scaledNumerator.ShiftLeft(static_cast<std::size_t>(-exponent2));
+    if (Compare(scaledNumerator, denominator) < 0) --exponent2;
   }
   exponent2 += binaryScale;
   if (exponent2 > kExtendedExponentBias) {
@@ -110,14 +110,16 @@ ExtendedReading DecimalToExtended(std::string_view digits, std::int64_t exponent
     denominator.ShiftLeft(static_cast<std::size_t>(-shift));
   }
   const SmallQuotient division = DivideToSmallQuotient(std::move(numerator), denominator);
-  u128 significand = division.quotient;
+  std::uint64_t significand = division.quotient;
   if (division.remainderAgainstHalf > 0 ||
       (division.remainderAgainstHalf == 0 && (significand & 1) != 0)) {
-    ++significand;
-  }
-  if (significand == (u128{1} << 64)) {
-    significand = u128{1} << 63;
-    ++unit;
+    if (significand == ~std::uint64_t{0}) {
+      // Rounded up to 2^64: one more bit than the significand holds.
+      significand = std::uint64_t{1} << 63;
+      ++unit;
+    } else {
+      ++significand;
+    }
   }
   if (significand == 0) {
     reading.value = SignedZero(negative);
@@ -126,7 +128,7 @@ ExtendedReading DecimalToExtended(std::string_view digits, std::int64_t exponent
 
   ExtendedParts parts;
   parts.negative = negative;
-  parts.significand = static_cast<std::uint64_t>(significand);
+  parts.significand = significand;
   if ((parts.significand >> 63) != 0) {
     const std::int64_t biased = unit + 63 + kExtendedExponentBias;
     if (biased >= kExtendedExponentMax) {
@@ -147,29 +149,35 @@ SmallQuotient ScaleExactly(std::uint64_t significand, int twos, int fives) {
   // the instrument's usual norms, need no more than 127 bits on either side.
   const int significandBits = std::bit_width(significand);
   if (fives >= 0 && fives <= 27 && twos <= 0 && twos > -127) {
-    const u128 product = u128{significand} * kPowersOfFive[fives];
+    const WideUnsigned product = MultiplyWide(significand, kPowersOfFive[fives]);
     SmallQuotient result;
     if (twos == 0) {
-      result.quotient = product;
+      result.quotient = product.low;
       result.remainderAgainstHalf = -1;
       return result;
     }
     const int drop = -twos;
-    result.quotient = product >> drop;
-    const u128 rest = product & ((u128{1} << drop) - 1);
-    const u128 half = u128{1} << (drop - 1);
-    result.remainderAgainstHalf = rest < half ? -1 : (rest == half ? 0 : 1);
+    result.quotient = ShiftRightWide(product, drop).low;
+    if (!BitWide(product, drop - 1)) {
+      result.remainderAgainstHalf = -1;
+    } else {
+      result.remainderAgainstHalf = AnyBitBelowWide(product, drop - 1) ? 1 : 0;
+    }
     return result;
   }
   if (fives < 0 && fives >= -27 && significandBits + std::max(twos, 0) <= 127) {
     const int denominatorBits = std::bit_width(kPowersOfFive[-fives]) + std::max(-twos, 0);
-    if (denominatorBits <= 126) {
-      const u128 numerator = u128{significand} << std::max(twos, 0);
-      const u128 denominator = u128{kPowersOfFive[-fives]} << std::max(-twos, 0);
+    if (denominatorBits <= 64) {
+      // The quotient fits in 64 bits, so the numerator's top half is below
+      // the denominator and one wide division does.
+      const WideUnsigned numerator = ShiftLeftWide({0, significand}, std::max(twos, 0));
+      const std::uint64_t denominator = kPowersOfFive[-fives] << std::max(-twos, 0);
+      const WideDivision division = DivideWide(numerator, denominator);
       SmallQuotient result;
-      result.quotient = numerator / denominator;
-      const u128 twice = (numerator - result.quotient * denominator) * 2;
-      result.remainderAgainstHalf = twice < denominator ? -1 : (twice == denominator ? 0 : 1);
+      result.quotient = division.quotient;
+      const std::uint64_t missing = denominator - division.remainder;  // to the next multiple
+      result.remainderAgainstHalf =
+          division.remainder < missing ? -1 : (division.remainder == missing ? 0 : 1);
       return result;
     }
   }

@@ -48,14 +48,14 @@ bool BigUnsigned::AnyBitBelow(std::size_t index) const {
   return (limbs_[whole] & ((std::uint32_t{1} << (index % 32)) - 1)) != 0;
 }
 
-unsigned __int128 BigUnsigned::Low128BitsFrom(std::size_t index) const {
-  auto limb = [this](std::size_t i) -> unsigned __int128 { return i < limbs_.size() ? limbs_[i] : 0u; };
+WideUnsigned BigUnsigned::Low128BitsFrom(std::size_t index) const {
+  auto limb = [this](std::size_t i) -> std::uint64_t { return i < limbs_.size() ? limbs_[i] : 0u; };
   const std::size_t first = index / 32;
-  const unsigned part = static_cast<unsigned>(index % 32);
-  const unsigned __int128 low =
-      limb(first) | limb(first + 1) << 32 | limb(first + 2) << 64 | limb(first + 3) << 96;
+  const int part = static_cast<int>(index % 32);
+  const WideUnsigned low{limb(first + 2) | limb(first + 3) << 32, limb(first) | limb(first + 1) << 32};
   if (part == 0) return low;
-  return low >> part | limb(first + 4) << (128 - part);
+  const WideUnsigned shifted = ShiftRightWide(low, part);
+  return {shifted.high | limb(first + 4) << (64 - part), shifted.low};
 }
 
 void BigUnsigned::MultiplyAdd(std::uint32_t factor, std::uint32_t addend) {
@@ -70,11 +70,17 @@ void BigUnsigned::MultiplyAdd(std::uint32_t factor, std::uint32_t addend) {
 }
 
 void BigUnsigned::Multiply(std::uint64_t factor) {
-  unsigned __int128 carry = 0;
+  // limb × factor + carry stays below 2^96, so the carry keeps within 64 bits;
+  // the factor is taken in two 32-bit halves to get there without a wider type.
+  constexpr std::uint64_t kLow32 = 0xFFFFFFFFu;
+  const std::uint64_t factorLow = factor & kLow32, factorHigh = factor >> 32;
+  std::uint64_t carry = 0;
   for (auto& limb : limbs_) {
-    const unsigned __int128 product = static_cast<unsigned __int128>(limb) * factor + carry;
-    limb = static_cast<std::uint32_t>(product);
-    carry = product >> 32;
+    const std::uint64_t low = limb * factorLow;
+    const std::uint64_t high = limb * factorHigh;
+    const std::uint64_t sum = (low & kLow32) + (carry & kLow32);
+    limb = static_cast<std::uint32_t>(sum);
+    carry = high + (low >> 32) + (carry >> 32) + (sum >> 32);
   }
   for (; carry != 0; carry >>= 32) limbs_.push_back(static_cast<std::uint32_t>(carry));
   Trim();
@@ -148,11 +154,18 @@ SmallQuotient DivideToSmallQuotient(BigUnsigned numerator, const BigUnsigned& de
     // three below the true one; the subtractions after it make up the rest.
     const std::size_t denominatorBits = denominator.BitLength();
     const std::size_t drop = denominatorBits > 64 ? denominatorBits - 64 : 0;
-    const unsigned __int128 numeratorTop = numerator.Low128BitsFrom(drop);
-    const unsigned __int128 denominatorTop = denominator.Low128BitsFrom(drop);
-    const unsigned __int128 estimate = numeratorTop / (drop == 0 ? denominatorTop : denominatorTop + 1);
+    const WideUnsigned numeratorTop = numerator.Low128BitsFrom(drop);
+    const std::uint64_t denominatorTop = denominator.Low128BitsFrom(drop).low;
+    std::uint64_t estimate = 0;
+    if (drop == 0) {
+      estimate = DivideWide(numeratorTop, denominatorTop).quotient;
+    } else if (denominatorTop == ~std::uint64_t{0}) {
+      estimate = numeratorTop.high;  // divided by 2^64
+    } else {
+      estimate = DivideWide(numeratorTop, denominatorTop + 1).quotient;
+    }
     BigUnsigned product = denominator;
-    product.Multiply(static_cast<std::uint64_t>(estimate));
+    product.Multiply(estimate);
     numerator.Subtract(product);
     result.quotient = estimate;
     for (int step = 0; step < 4 && Compare(numerator, denominator) >= 0; ++step) {
@@ -167,7 +180,7 @@ SmallQuotient DivideToSmallQuotient(BigUnsigned numerator, const BigUnsigned& de
 }
 
 SmallQuotient DivideByPowerOfTwo(const BigUnsigned& numerator, std::size_t exponent) {
-  assert(numerator.BitLength() <= exponent + 127);
+  assert(numerator.BitLength() <= exponent + 64);
   SmallQuotient result;
   for (std::size_t index = numerator.BitLength(); index-- > exponent;) {
     result.quotient = (result.quotient << 1) | (numerator.Bit(index) ? 1u : 0u);

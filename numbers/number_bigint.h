@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "numbers/wide_unsigned.h"
+
 namespace transfer {
 
 class BigUnsigned {
@@ -19,7 +21,7 @@ class BigUnsigned {
   std::size_t BitLength() const;
   bool Bit(std::size_t index) const;
   bool AnyBitBelow(std::size_t index) const;
-  unsigned __int128 Low128BitsFrom(std::size_t index) const;  // (*this >> index) mod 2^128
+  WideUnsigned Low128BitsFrom(std::size_t index) const;  // (*this >> index) mod 2^128
 
   void MultiplyAdd(std::uint32_t factor, std::uint32_t addend);
   void Multiply(std::uint64_t factor);
@@ -41,12 +43,12 @@ class BigUnsigned {
 // the denominator (negative, zero or positive), which is all that rounding to
 // nearest needs. The conversions only ever ask for quotients of 64 bits.
 struct SmallQuotient {
-  unsigned __int128 quotient = 0;
+  std::uint64_t quotient = 0;
   int remainderAgainstHalf = 0;
 };
 // The quotient must be below 2^64.
 SmallQuotient DivideToSmallQuotient(BigUnsigned numerator, const BigUnsigned& denominator);
-// For a denominator 2^exponent, by picking bits; the quotient must be below 2^127.
+// For a denominator 2^exponent, by picking bits; the quotient must be below 2^64.
 SmallQuotient DivideByPowerOfTwo(const BigUnsigned& numerator, std::size_t exponent);
 
 }  // namespace transfer

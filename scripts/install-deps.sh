@@ -9,7 +9,8 @@ qt6-base-dev libgl-dev qt6-translations-l10n
 xvfb xauth xdotool x11-utils x11-apps netpbm fonts-liberation fontconfig
 locales clang libclang-rt-dev
 lintian dpkg-dev util-linux
-g++-mingw-w64-x86-64-posix wine64"
+g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
+wine wine64 wine32:i386 qemu-user-static binfmt-support nsis zip unzip"
 
 missing=""
 for package in $packages; do
@@ -29,6 +30,10 @@ else
 fi
 
 echo "install-deps: installing$missing" >&2
+# 32-bit Wine, which runs the 32-bit Windows build, comes from the i386 archive.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $as_root dpkg --add-architecture i386
+fi
 $as_root apt-get update -qq
 # shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq --no-install-recommends $missing >/dev/null

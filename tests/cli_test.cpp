@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/console_feedback.h"
 #include "gpib/failure_advice.h"
+#include "tests/support/environment.h"
 #include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
@@ -122,7 +123,7 @@ class Cli : public ::testing::Test {
                                      const std::string& libraryPath = SIM_DIR, const std::string& locale = "C") {
     std::vector<std::string> argv = {CLI_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return RunProcess(argv, {{"LD_LIBRARY_PATH", libraryPath}, {"LC_ALL", locale}});
+    return RunProcess(argv, {{testing_support::LibrarySearchVariable(), libraryPath}, {"LC_ALL", locale}});
   }
 
   ScratchDir dir;
@@ -250,8 +251,10 @@ TEST_F(Cli, DriverLibraryAbsent) {
   WriteFileBytes(dir / "wave.txt", "previous");
   const auto result = Run({"-r", dir / "wave.txt"}, logs.Path().string());
   EXPECT_EQ(result.exitCode, 1);
+#ifndef _WIN32
   // The loader's reason first, for whoever reads the terminal, then the box.
   EXPECT_EQ(result.err.rfind("libgpib-32.so: ", 0), 0u) << result.err;
+#endif
   const std::string box = "LoadLibrary FAILED!  126\n";
   ASSERT_GE(result.err.size(), box.size());
   EXPECT_EQ(result.err.substr(result.err.size() - box.size()), box);
@@ -293,3 +296,29 @@ TEST_F(Cli, BusFailureShowsTheFourBoxesAndReleasesTheInstrument) {
 }
 
 }  // namespace
+
+#ifdef _WIN32
+#include <windows.h>
+
+// The program shares the console of whoever started it: the code page it
+// switches to for its messages must not outlive it.
+TEST_F(Cli, ConsoleCodePageIsGivenBackAtExit) {
+  if (GetConsoleOutputCP() == 0 && !AllocConsole()) GTEST_SKIP() << "no console to share";
+  const UINT before = GetConsoleOutputCP();
+  ASSERT_TRUE(SetConsoleOutputCP(850));
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{"--version"}, {"-r", dir / "absent/x.txt"}}) {
+    Run(arguments);
+    EXPECT_EQ(GetConsoleOutputCP(), 850u) << ::testing::PrintToString(arguments);
+  }
+  SetConsoleOutputCP(before);
+}
+
+TEST_F(Cli, HelpNamesTheWindowsDriverAndRegionalSettings) {
+  const auto result = Run({"--help"});
+  EXPECT_NE(result.out.find("GPIB-32.dll"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("regional settings"), std::string::npos);
+  for (const char* posixOnly : {"libgpib-32.so", "LD_LIBRARY_PATH", "LC_ALL"}) {
+    EXPECT_EQ(result.out.find(posixOnly), std::string::npos) << posixOnly;
+  }
+}
+#endif

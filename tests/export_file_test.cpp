@@ -1,12 +1,16 @@
 // The export file on its own: nothing reaches the target before the file
 // is complete, and devices are written in place.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#ifndef _WIN32
 #include "tests/support/folder_snapshot.h"
+#endif
 #include "tests/support/scratch_dir.h"
 #include "transfer/export_file.h"
 #include "transfer/transfer_error.h"
@@ -52,6 +56,8 @@ TEST(ExportFile, AnExportNeverCommittedLeavesNothingBehind) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.txt"});
 }
 
+#ifndef _WIN32
+// /dev/null and /dev/full: POSIX devices.
 TEST(ExportFile, DevicesAreWrittenInPlaceNotReplaced) {
   {
     ExportFile file("/dev/null");
@@ -74,7 +80,9 @@ TEST(ExportFile, FullDeviceReportsTheSystemsOwnNumber) {
     EXPECT_EQ(error.Code(), 28);
   }
 }
+#endif  // !_WIN32
 
+#ifndef _WIN32
 // A run that fails after the check (a conversion error, a driver failure)
 // ends with the export never committed: whatever the target, in place or
 // replaced, it must be as it was, and nothing made by the check may stay.
@@ -139,5 +147,7 @@ TEST(ExportFile, HardLinkedFileIsWrittenInPlaceSoEveryNameHoldsTheExport) {
   EXPECT_EQ(ReadFileBytes(dir / "other.txt"), "new\r\n") << "the old, longer contents were not cut";
   EXPECT_EQ(std::filesystem::hard_link_count(dir / "out.txt"), 2u);
 }
+
+#endif  // !_WIN32
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/environment.h"
 #include "tests/support/feedback_recorder.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
@@ -214,9 +215,9 @@ class ScaledTransfer : public ::testing::Test {
   // process locale changed too, as the window's toolkit does.
   bool StartUnder(const char* locale) {
     if (std::setlocale(LC_ALL, locale) == nullptr) return false;
-    setenv("LC_ALL", locale, 1);
+    testing_support::SetVariable("LC_ALL", locale);
     transfer::DecimalMark = transfer::ReadSystemDecimalMark();
-    setenv("LC_ALL", "C", 1);
+    testing_support::SetVariable("LC_ALL", "C");
     return true;
   }
 

@@ -1,8 +1,10 @@
 // Whole transfers against the simulated instrument: what goes over the bus,
 // what reaches the file, and how each failure ends.
+#ifndef _WIN32
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -251,10 +253,19 @@ INSTANTIATE_TEST_SUITE_P(
                        "Nom de fichier incorrect"},
         UnwritableCase{"FileAsFolder", [](const ScratchDir& d) { return d / "plain/wave.txt"; },
                        "Nom de fichier incorrect"},
+        // Windows reports a name past its limit with a number of its own.
         UnwritableCase{"NameTooLong", [](const ScratchDir& d) { return d / std::string(300, 'n'); },
+#ifdef _WIN32
+                       "Erreur E/S 206"},
+#else
                        "Nom de fichier incorrect"},
+#endif
         UnwritableCase{"Empty", [](const ScratchDir&) { return std::string(); }, "Nom de fichier incorrect"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// Owners, permission bits, links, file size limits and the loader's own
+// reference count are POSIX matters; Windows has none of them in this form.
 
 // Files may grow only so far in this test, so writing the export fails
 // half-way, as on a full disk.
@@ -320,6 +331,8 @@ TEST_F(Transfer, LinkedTargetIsWrittenThroughAndStaysALink) {
   EXPECT_EQ(SplitCrLfLines(ReadFileBytes(dir / "real.txt")).size(), 4103u);
 }
 
+#endif  // !_WIN32
+
 TEST_F(Transfer, TwoRunsInARowEachTalkToTheInstrumentAfresh) {
   sim.Set("GPIBSIM_CHANNELS", "2");
   RunTransfer(RawOptions(true, ","), feedback);
@@ -381,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(AtRead, InterruptedTransfer, ::testing::Values(1, 2000,
 
 TEST_F(Transfer, AskedToStopBeforeItStartsItTouchesNothing) {
   transfer::RequestInterruption(SIGINT);
-  transfer::RequestInterruption(SIGHUP);  // the first request is the one kept
+  transfer::RequestInterruption(SIGTERM);  // the first request is the one kept
   TransferOptions options = RawOptions(false, " ");
   try {
     RunTransfer(options, feedback);
@@ -395,6 +408,7 @@ TEST_F(Transfer, AskedToStopBeforeItStartsItTouchesNothing) {
   EXPECT_TRUE(dir.Entries().empty()) << "the new file made by the check stays behind";
 }
 
+#ifndef _WIN32
 // Runs in a child started afresh, where nothing has loaded the driver yet;
 // the child checks its own log and says by its exit code.
 TEST_F(Transfer, TwoRunsLoadTheDriverTwiceAndTheCloseUnloadsItOnce) {
@@ -425,5 +439,6 @@ TEST_F(Transfer, TwoRunsLoadTheDriverTwiceAndTheCloseUnloadsItOnce) {
   };
   EXPECT_EXIT(twoRunsThenClose(), ::testing::ExitedWithCode(0), "");
 }
+#endif  // !_WIN32
 
 }  // namespace

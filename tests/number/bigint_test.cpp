@@ -32,7 +32,7 @@ struct DivisionCase {
   std::string name;
   BigUnsigned numerator;
   BigUnsigned denominator;
-  unsigned __int128 quotient;
+  std::uint64_t quotient;
   int remainderAgainstHalf;
 };
 
@@ -75,7 +75,7 @@ TEST(BigUnsignedDivision, FindsQuotientAndRemainderSide) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const SmallQuotient got = DivideToSmallQuotient(c.numerator, c.denominator);
-    EXPECT_TRUE(got.quotient == c.quotient) << static_cast<std::uint64_t>(got.quotient);
+    EXPECT_EQ(got.quotient, c.quotient);
     EXPECT_EQ(got.remainderAgainstHalf, c.remainderAgainstHalf);
   }
 }
@@ -85,7 +85,7 @@ TEST(BigUnsignedDivision, DividesByPowersOfTwo) {
     std::string name;
     BigUnsigned numerator;
     std::size_t exponent;
-    unsigned __int128 quotient;
+    std::uint64_t quotient;
     int remainderAgainstHalf;
   } cases[] = {
       {"no remainder", BigUnsigned(0xABCDull << 40), 40, 0xABCD, -1},
@@ -107,12 +107,13 @@ TEST(BigUnsignedDivision, DividesByPowersOfTwo) {
          return n;
        }(),
        101, 0x1234, 1},
-      {"wide quotient", AllOnes(300), 200, (static_cast<unsigned __int128>(~0ull) << 36) | 0xFFFFFFFFFull, 1},
+      {"widest quotient", AllOnes(264), 200, ~0ull, 1},
+      {"wide quotient, limbs not aligned", AllOnes(250), 190, (1ull << 60) - 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const SmallQuotient got = DivideByPowerOfTwo(c.numerator, c.exponent);
-    EXPECT_TRUE(got.quotient == c.quotient) << static_cast<std::uint64_t>(got.quotient);
+    EXPECT_EQ(got.quotient, c.quotient);
     EXPECT_EQ(got.remainderAgainstHalf, c.remainderAgainstHalf);
   }
 }

@@ -41,7 +41,7 @@ void CheckHalfwayAbove(long double lower, int nudgePlaces) {
   const auto significand = static_cast<std::uint64_t>(std::ldexp(lower, -unit));
   const long double upper = std::nextafter(lower, static_cast<long double>(INFINITY));
   const DecimalText halfway =
-      number_test::ExactBinaryValue(2 * static_cast<unsigned __int128>(significand) + 1, unit - 1);
+      number_test::ExactBinaryValue(significand >> 63, (significand << 1) | 1, unit - 1);
 
   SCOPED_TRACE("halfway above significand " + std::to_string(significand) + " × 2^" + std::to_string(unit));
   const std::string below = halfway.NudgedDown(nudgePlaces).Plain();

@@ -16,14 +16,20 @@
 namespace transfer {
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kFrench = "French_France.1252";
+#else
 constexpr const char* kFrench = "fr_FR.UTF-8";
+#endif
 
+#ifndef _WIN32
 bool LocaleExists(const char* name) {
   const locale_t probe = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(0));
   if (probe == static_cast<locale_t>(0)) return false;
   freelocale(probe);
   return true;
 }
+#endif
 
 // Everything the rules produce for a set of inputs, errors included.
 std::vector<std::string> Outputs() {
@@ -67,6 +73,10 @@ TEST_F(ProcessLocale, FrenchProcessLocaleChangesNoOutput) {
   ASSERT_STREQ(localeconv()->decimal_point, ",");
   EXPECT_EQ(Outputs(), underC);
 }
+
+#ifndef _WIN32
+// The system's mark comes from these variables on POSIX systems only;
+// Windows has its regional settings instead.
 
 // Sets environment variables for one test and puts the old values back.
 class LocaleEnvironment : public ::testing::Test {
@@ -143,6 +153,7 @@ TEST_F(LocaleEnvironment, LcNumericOverridesLang) {
   Set("LANG", kFrench);
   EXPECT_EQ(ReadSystemDecimalMark(), '.');
 }
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace transfer

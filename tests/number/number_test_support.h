@@ -45,12 +45,11 @@ struct DecimalText {
   }
 };
 
-// The exact decimal value of n × 2^exponent2, by schoolbook arithmetic on
-// base-10^9 limbs.
-inline DecimalText ExactBinaryValue(unsigned __int128 n, int exponent2) {
+// The exact decimal value of (2^64 × high + low) × 2^exponent2, by
+// schoolbook arithmetic on base-10^9 limbs.
+inline DecimalText ExactBinaryValue(std::uint64_t high, std::uint64_t low, int exponent2) {
   constexpr std::uint32_t kBase = 1000000000;
   std::vector<std::uint32_t> limbs;  // least significant first
-  for (unsigned __int128 v = n; v != 0; v /= kBase) limbs.push_back(static_cast<std::uint32_t>(v % kBase));
   auto multiply = [&limbs](std::uint64_t factor) {
     std::uint64_t carry = 0;
     for (auto& limb : limbs) {
@@ -63,6 +62,21 @@ inline DecimalText ExactBinaryValue(unsigned __int128 n, int exponent2) {
       carry /= kBase;
     }
   };
+  auto add = [&limbs](std::uint64_t amount) {
+    for (std::size_t i = 0; amount != 0; ++i) {
+      if (i == limbs.size()) limbs.push_back(0);
+      amount += limbs[i];
+      limbs[i] = static_cast<std::uint32_t>(amount % kBase);
+      amount /= kBase;
+    }
+  };
+  // The 128-bit integer in 32-bit steps: no wider type is needed.
+  add(high >> 32);
+  for (const std::uint64_t part : {high & 0xFFFFFFFFu, low >> 32, low & 0xFFFFFFFFu}) {
+    multiply(std::uint64_t{1} << 32);
+    add(part);
+  }
+  if (limbs.empty()) limbs.push_back(0);
   // n × 2^-k = n × 5^k × 10^-k
   int twos = exponent2 > 0 ? exponent2 : 0;
   int fives = exponent2 < 0 ? -exponent2 : 0;
@@ -90,11 +104,17 @@ inline bool SameExtended(long double a, long double b) { return std::memcmp(&a, 
 
 // glibc's strtold reads exactly (to nearest, ties to even); the "C" locale is
 // named so that the reference does not follow whatever a test has set.
+// MinGW-w64's strtold reads exactly too, but knows no locale objects: there
+// the tests that change the process locale put it back before it is used.
 inline long double CStrtold(const std::string& text, bool* outOfRange) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   char* end = nullptr;
   errno = 0;
+#ifdef _WIN32
+  const long double value = std::strtold(text.c_str(), &end);
+#else
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   const long double value = strtold_l(text.c_str(), &end, cLocale);
+#endif
   *outOfRange = errno == ERANGE && std::isinf(value);
   return value;
 }

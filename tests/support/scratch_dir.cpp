@@ -1,19 +1,53 @@
 #include "tests/support/scratch_dir.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
-namespace testing_support {
+#include <gtest/gtest.h>
 
+#include "tests/support/environment.h"
+
+namespace testing_support {
+namespace {
+
+constexpr const char kRunVariable[] = "NICOLET_TEST_RUN";
+
+// A random number per test program, handed down to its children through the
+// environment.
+std::string RunNumber() {
+  static const std::string number = [] {
+    if (const char* inherited = std::getenv(kRunVariable)) return std::string(inherited);
+    const std::string fresh = std::to_string(std::random_device{}() % 1000000000u) +
+                              std::to_string(std::random_device{}() % 1000000000u);
+    SetVariable(kRunVariable, fresh);
+    return fresh;
+  }();
+  return number;
+}
+
+}  // namespace
+
+// Where death tests start the test program afresh (Windows has no fork), the
+// child builds the same fixture again; the folders are named by the run, the
+// test and their order within it, so the child finds its parent's folders
+// and both look at the same files.
 ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "nicolet-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  static std::string lastTest;
+  static int order = 0;
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "outside";
+  if (name != lastTest) order = 0;
+  lastTest = name;
+  name = "nicolet-" + RunNumber() + "-" + std::to_string(std::hash<std::string>{}(name) % 100000000u) + "-" +
+         std::to_string(order++);
+  path_ = std::filesystem::temp_directory_path() / name;
+  std::filesystem::create_directories(path_);
 }
 
 ScratchDir::~ScratchDir() {

@@ -1,11 +1,7 @@
 #include "tests/support/simulator.h"
 
-#include <cstdlib>
-#include <cstring>
-
+#include "tests/support/environment.h"
 #include "tests/support/scratch_dir.h"
-
-extern char** environ;
 
 namespace testing_support {
 
@@ -17,15 +13,13 @@ SimulatorSettings::SimulatorSettings(const std::string& logPath) : logPath_(logP
 SimulatorSettings::~SimulatorSettings() { ClearAll(); }
 
 void SimulatorSettings::Set(const std::string& name, const std::string& value) {
-  setenv(name.c_str(), value.c_str(), 1);
+  SetVariable(name, value);
 }
 
 void SimulatorSettings::ClearAll() {
-  std::vector<std::string> names;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "GPIBSIM_", 8) == 0) names.emplace_back(*entry, static_cast<std::size_t>(std::strchr(*entry, '=') - *entry));
+  for (const auto& name : VariableNames()) {
+    if (name.rfind("GPIBSIM_", 0) == 0) UnsetVariable(name);
   }
-  for (const auto& name : names) unsetenv(name.c_str());
 }
 
 std::vector<std::string> SimulatorSettings::Log() const { return ReadTextLines(logPath_); }

@@ -1,5 +1,3 @@
-#include "tests/support/run_process.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
 
 extern char** environ;

@@ -1,0 +1,9 @@
+// The help's paragraph on where the program looks for what it needs here.
+#pragma once
+
+#define NICOLET_PLATFORM_HELP                                                      \
+  "Scaled values use the decimal mark of the system's regional settings.\n"       \
+  "An existing OUTPUT is replaced only by a complete file.\n"                      \
+  "OUTPUT - writes the export to standard output (./- names a file).\n"            \
+  "The GPIB driver GPIB-32.dll is loaded from this program's folder, or from\n"  \
+  "where the GPIB card's software put it (the Windows system folder or PATH).\n"

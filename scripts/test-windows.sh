@@ -1,0 +1,130 @@
+#!/bin/sh
+# The Windows half of the tests, under Wine:
+# 1. the 64-bit cross build with its test suites, run by CTest through Wine;
+# 2. the same export, byte for byte, from the Linux and the Windows command
+#    line under a French and an English locale;
+# 3. the 32-bit build, the one users get: a transfer and a driver failure
+#    against the stdcall GPIB-32.dll, and the window opened and closed once.
+# Needs the Linux build in ${BUILD_DIR:-build} (scripts/build.sh).
+set -eu
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+linux_build="$root/${BUILD_DIR:-build}"
+build64="$root/${WIN64_BUILD_DIR:-build-win64}"
+build32="$root/${WIN32_BUILD_DIR:-build-win32}"
+wine64=/usr/lib/wine/wine64
+wine32=/usr/lib/wine/wine
+export WINEDEBUG=-all
+failures=0
+fail() { echo "test-windows: FAIL $*" >&2; failures=$((failures + 1)); }
+
+# A prefix of its own under the build folder, made once; the server is
+# started first so that CTest's parallel runs do not each start one.
+start_wine() {  # wine loader, prefix
+  mkdir -p "$2"
+  WINEPREFIX="$2" wineserver -p >/dev/null 2>&1 || true
+  WINEPREFIX="$2" "$1" wineboot >/dev/null 2>&1 || true
+}
+
+# 1. The 64-bit build and its suites.
+emulator="env;WINEPREFIX=$build64/wineprefix;WINEDEBUG=-all;$wine64"
+start_wine "$wine64" "$build64/wineprefix"
+cmake -S . -B "$build64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
+  -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_SHARED_LINKER_FLAGS=-static \
+  -DNICOLET_BUILD_WINDOW=ON -DNICOLET_BUILD_BENCHMARKS=OFF >/dev/null
+WINEPREFIX="$build64/wineprefix" cmake --build "$build64" -j "$(nproc)"
+(cd "$build64" && WINEPREFIX="$build64/wineprefix" ctest --output-on-failure -j "$(nproc)" --timeout 600) ||
+  fail "the 64-bit Windows suites"
+
+# 2. One export, two systems. The French run gives the norms with a comma,
+# as an instrument read under a French mark must.
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+for locale in fr_FR.UTF-8 en_US.UTF-8; do
+  header="110+0000+00002.5E-031.0E-06"
+  [ "$locale" = fr_FR.UTF-8 ] && header="110+0000+00002,5E-031,0E-06"
+  for options in "-2 -s ;" "-r -s ,"; do
+    # shellcheck disable=SC2086
+    GPIBSIM_HEADER="$header" LC_ALL="$locale" LD_LIBRARY_PATH="$linux_build/sim/lib" \
+      "$linux_build/cli/nicolet2081-cli" $options "$work/linux.txt"
+    # shellcheck disable=SC2086
+    GPIBSIM_HEADER="$header" LC_ALL="$locale" WINEPREFIX="$build64/wineprefix" WINEPATH="Z:$build64/sim/lib" \
+      "$wine64" "$build64/cli/nicolet2081-cli.exe" $options "$work/windows.txt"
+    if cmp -s "$work/linux.txt" "$work/windows.txt"; then
+      echo "test-windows: ok   same export under $locale with $options"
+    else
+      fail "the exports under $locale with $options differ"
+    fi
+  done
+done
+
+# 3. The 32-bit build. 32-bit Wine is a 32-bit Linux program; kernels built
+# without 32-bit support refuse it, and then qemu-user-static runs it.
+WIN32_BUILD_DIR="$build32" DIST_DIR="$build32/dist" ./scripts/package-windows.sh >/dev/null
+if ! ./scripts/enable-wine32.sh; then
+  echo "test-windows: SKIPPED the 32-bit runs: 32-bit Wine cannot run here (see above)" >&2
+  exit "$failures"
+fi
+run32="$work/run32"
+mkdir -p "$run32"
+cp "$build32/cli/nicolet2081-cli.exe" "$build32/sim/lib/GPIB-32.dll" "$run32/"
+export WINEARCH=win32
+start_wine "$wine32" "$build32/wineprefix"
+cd "$run32"
+if WINEPREFIX="$build32/wineprefix" "$wine32" nicolet2081-cli.exe --raw raw.txt >out.log 2>&1 &&
+  [ "$(wc -l <raw.txt)" -eq 4103 ]; then
+  echo "test-windows: ok   32-bit transfer through the stdcall GPIB-32.dll"
+else
+  fail "32-bit transfer"; cat out.log >&2
+fi
+echo previous >keep.txt
+set +e
+GPIBSIM_FAIL_READ=7 WINEPREFIX="$build32/wineprefix" "$wine32" nicolet2081-cli.exe keep.txt >out.log 2>err.log
+code=$?
+set -e
+# Under qemu, Wine's own helpers may add lines of their own to the output.
+if [ "$code" -eq 1 ] && tr -d '\r' <err.log | grep -qxF '2-ibrd error  ibsta = $C100  iberr = 6' &&
+  [ "$(cat keep.txt)" = previous ]; then
+  echo "test-windows: ok   32-bit driver failure reported, target kept"
+else
+  fail "32-bit driver failure: exit $code"; cat err.log >&2
+fi
+window="$(find "$build32" -name nicolet2081.exe -print -quit)"
+if [ -n "$window" ]; then
+  # Opened on a private X server until its caption shows, then closed.
+  cp "$window" "$run32/"
+  if xvfb-run -a sh -c '
+      WINEPREFIX="$1" "$2" nicolet2081.exe & app=$!
+      xdotool search --sync --onlyvisible --name "Acquisition du Nicolet 2081" windowclose >/dev/null &&
+        wait $app' sh "$build32/wineprefix" "$wine32"; then
+    echo "test-windows: ok   32-bit window opened and closed"
+  else
+    fail "32-bit window"
+  fi
+else
+  echo "test-windows: SKIPPED the 32-bit window: nicolet2081.exe is not part of this build yet" >&2
+fi
+
+# 4. The installer, silently, and its uninstaller: every file in place, then
+# nothing left.
+prefix="$build32/wineprefix"
+installed="$prefix/drive_c/Program Files/Nicolet 2081"
+menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Nicolet 2081"
+WINEPREFIX="$prefix" "$wine32" "$(ls "$build32"/dist/nicolet2081-*-setup.exe)" /S
+for file in nicolet2081-cli.exe README.txt LICENSE.txt nicolet2081.ico uninstall.exe; do
+  [ -f "$installed/$file" ] || fail "the installer did not put $file in Program Files"
+done
+[ -z "$window" ] || [ -f "$installed/nicolet2081.exe" ] || fail "the installer did not put nicolet2081.exe"
+[ -f "$menu/Nicolet 2081.lnk" ] || fail "no Start-menu entry"
+# The uninstaller copies itself away and returns at once: wait for its copy.
+WINEPREFIX="$prefix" "$wine32" "$installed/uninstall.exe" /S
+for _ in $(seq 1 300); do [ -e "$installed" ] || [ -e "$menu" ] || break; sleep 1; done
+WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true  # writes the registry out
+if [ -e "$installed" ] || [ -e "$menu" ] || grep -q 'Uninstall\\\\nicolet2081' "$prefix/system.reg"; then
+  fail "the uninstaller left something behind"
+else
+  echo "test-windows: ok   installed silently, uninstalled without a trace"
+fi
+exit "$failures"
