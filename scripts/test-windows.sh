@@ -63,6 +63,26 @@ done
 # 3. The 32-bit build. 32-bit Wine is a 32-bit Linux program; kernels built
 # without 32-bit support refuse it, and then qemu-user-static runs it.
 WIN32_BUILD_DIR="$build32" DIST_DIR="$build32/dist" ./scripts/package-windows.sh >/dev/null
+# The driver entries are __stdcall with undecorated names, as the vendors'.
+exports="$(i686-w64-mingw32-objdump -p "$build32/sim/lib/GPIB-32.dll")"
+for name in ibclr ibdev ibonl ibrd ibrsp ibtrg ibwait ibwrt user_ibsta user_iberr user_ibcnt; do
+  printf '%s\n' "$exports" | grep -qE "^[[:space:]]+\[ *[0-9]+\] $name\$" ||
+    fail "the 32-bit GPIB-32.dll does not export $name undecorated"
+done
+[ "$failures" -eq 0 ] && echo "test-windows: ok   32-bit GPIB-32.dll exports the eleven names undecorated"
+# Where the kernel refuses 32-bit programs, 32-bit Wine runs only under
+# qemu's emulator, and these runs then take some 25 minutes (most of it
+# making the Wine prefix): too long for every test run, so they are asked for.
+through_qemu=0
+if ! "$wine32" --version >/dev/null 2>&1 || grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
+  through_qemu=1
+fi
+if [ "$through_qemu" -eq 1 ] && [ "${NICOLET_QEMU_WIN32_TESTS:-0}" != 1 ]; then
+  echo "test-windows: SKIPPED the 32-bit runs and the installer: 32-bit programs run here" \
+    "only under qemu's emulator, where these take about 25 minutes;" \
+    "NICOLET_QEMU_WIN32_TESTS=1 ./scripts/test-windows.sh runs them (as root)" >&2
+  exit "$failures"
+fi
 if ! ./scripts/enable-wine32.sh; then
   echo "test-windows: SKIPPED the 32-bit runs: 32-bit Wine cannot run here (see above)" >&2
   exit "$failures"
