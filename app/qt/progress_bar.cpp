@@ -1,9 +1,11 @@
 #include "app/qt/progress_bar.h"
 
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
+#include <QWindow>
 #include <algorithm>
 
 namespace app::qt {
@@ -49,7 +51,46 @@ void TransferProgressBar::ShowPosition(int position) {
   setAttribute(Qt::WA_UpdatesDisabled, true);
   setValue(position);
   setAttribute(Qt::WA_UpdatesDisabled, held);
-  if (isVisible() && FilledPixels(shown) != FilledPixels(position)) RepaintChange(shown);
+  if (!isVisible() || FilledPixels(shown) == FilledPixels(position)) return;
+  // One pixel further is the step of every position but the first of a
+  // transfer.
+  if (FilledPixels(position) == FilledPixels(shown) + 1 && PutUpStep(FilledPixels(position))) return;
+  RepaintChange(shown);
+}
+
+bool TransferProgressBar::PutUpStep(int filled) {
+  QWidget* top = window();
+  QBackingStore* store = top->backingStore();
+  QWindow* handle = top->windowHandle();
+  if (store == nullptr || handle == nullptr || !handle->isExposed() || !updatesEnabled()) return false;
+  ForgetStepsIfLookChanged();
+  const QRect strip = StepStrip(filled);
+  const QRect inTop = strip.translated(mapTo(top, QPoint()));
+  const auto index = static_cast<std::size_t>(filled);
+  if (shownSteps_.size() <= index) shownSteps_.resize(index + 1);
+  QImage& shown = shownSteps_[index];
+  // The paint that the window's render makes of this widget counts as the
+  // one that puts the step up.
+  if (!shown.isNull()) {
+    paintedValue_ = value();
+    ++paintCount_;
+  } else {
+    // Painted by the window as a repaint would, this widget's strip included.
+    const qreal ratio = top->devicePixelRatioF();
+    shown = QImage((QSizeF(inTop.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(ratio);
+    shown.fill(Qt::transparent);
+    top->render(&shown, QPoint(), QRegion(inTop));
+  }
+  store->beginPaint(QRegion(inTop));
+  {
+    QPainter painter(store->paintDevice());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(inTop.topLeft(), shown);
+  }
+  store->endPaint();
+  store->flush(QRegion(inTop), handle);
+  return true;
 }
 
 QRect TransferProgressBar::StepStrip(int filled) const {
@@ -60,7 +101,8 @@ QRect TransferProgressBar::StepStrip(int filled) const {
 
 TransferProgressBar::Look TransferProgressBar::CurrentLook() const {
   return Look{size(), devicePixelRatioF(), palette().cacheKey(), style(), isEnabled(), isActiveWindow(),
-              minimum(), maximum(), orientation(), invertedAppearance()};
+              minimum(), maximum(), orientation(), invertedAppearance(), window()->palette().cacheKey(),
+              mapTo(window(), QPoint())};
 }
 
 // Every paint goes through an image of its own, the strips kept for later
@@ -85,12 +127,17 @@ QImage TransferProgressBar::DrawnByStyle(const QRect& area) {
   return image;
 }
 
-void TransferProgressBar::paintEvent(QPaintEvent* event) {
+void TransferProgressBar::ForgetStepsIfLookChanged() {
   const Look look = CurrentLook();
   if (!(look == stepsLook_)) {
     steps_.clear();
+    shownSteps_.clear();
     stepsLook_ = look;
   }
+}
+
+void TransferProgressBar::paintEvent(QPaintEvent* event) {
+  ForgetStepsIfLookChanged();
   const int filled = FilledPixels(value());
   const QRect step = StepStrip(filled);
   const bool isStep = filled >= 0 && step.contains(event->rect());
