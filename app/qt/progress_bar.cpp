@@ -105,6 +105,24 @@ TransferProgressBar::Look TransferProgressBar::CurrentLook() const {
               mapTo(window(), QPoint())};
 }
 
+void TransferProgressBar::initStyleOption(QStyleOptionProgressBar* option) const {
+  if (isTextVisible()) {
+    QProgressBar::initStyleOption(option);
+    return;
+  }
+  // As QProgressBar fills it in, the text left empty.
+  option->initFrom(this);
+  if (orientation() == Qt::Horizontal) option->state |= QStyle::State_Horizontal;
+  option->minimum = minimum();
+  option->maximum = maximum();
+  option->progress = value();
+  option->textAlignment = alignment();
+  option->textVisible = false;
+  option->text.clear();
+  option->invertedAppearance = invertedAppearance();
+  option->bottomToTop = textDirection() == QProgressBar::BottomToTop;
+}
+
 // Every paint goes through an image of its own, the strips kept for later
 // and the whole bar alike, so that a strip copied later matches to the last
 // bit what a whole paint shows beside it.

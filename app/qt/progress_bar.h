@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QProgressBar>
 #include <QSize>
+#include <QStyleOptionProgressBar>
 #include <vector>
 
 namespace app::qt {
@@ -34,6 +35,10 @@ class TransferProgressBar final : public QProgressBar {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Without text the option is filled in without formatting the text that
+  // it would not show: setValue fills one in at every call only to decide
+  // whether to repaint, and the formatting was most of its cost.
+  void initStyleOption(QStyleOptionProgressBar* option) const override;
 
  private:
   // What the style's picture of the bar depends on besides the value.
