@@ -122,6 +122,7 @@ class WindowTransferTest : public QObject {
   void progressIsPaintedOnlyWhenItChanges();
   void progressStripsLookLikeAWholePaint();
   void progressOptionIsTheOneQtFillsIn();
+  void repaintNowShowsWhatWaitedForTheLoop();
   void busyCursorDoesNotNest();
   void driverErrorBox_data();
   void driverErrorBox();
@@ -594,6 +595,26 @@ void WindowTransferTest::progressOptionIsTheOneQtFillsIn() {
     QVERIFY2(ours.last.palette == qts.last.palette && ours.last.fontMetrics.height() == qts.last.fontMetrics.height(),
              qPrintable(where));
   }
+}
+
+// A change that waits for the event loop is on the screen once the
+// transfer's first repaint returns, and the screen is what a whole repaint
+// of the window shows.
+void WindowTransferTest::repaintNowShowsWhatWaitedForTheLoop() {
+  TForm1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const auto onScreen = [&] { return form.screen()->grabWindow(form.winId()).toImage(); };
+  const QImage before = onScreen();
+  form.CheckBox1->setChecked(!form.CheckBox1->isChecked());
+  form.Special->setText(QStringLiteral("changed"));
+  QCOMPARE(onScreen(), before);
+  app::qt::WindowFeedback feedback(form, *form.ProgressBar1);
+  feedback.RepaintNow();
+  const QImage shown = onScreen();
+  QVERIFY(shown != before);
+  form.repaint();
+  QCOMPARE(onScreen(), shown);
 }
 
 void WindowTransferTest::busyCursorDoesNotNest() {
