@@ -7,6 +7,8 @@
 #include <QStyleOptionProgressBar>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace app::qt {
 
@@ -15,6 +17,36 @@ namespace {
 // The style draws the fill inside a frame of a few pixels, so its end lies
 // within this margin of the proportion of the whole width.
 constexpr int kMargin = 4;
+
+// Copies the rows of `strip` into `device` at `at` (logical pixels) when the
+// device is an image that takes them as they are: for a strip a few pixels
+// wide, setting up a painter cost more than the copy it then made. `strip`
+// is converted once to the device's format and kept so.
+bool CopyRows(QPaintDevice* device, QImage& strip, QPoint at) {
+  if (device == nullptr || device->devType() != QInternal::Image) return false;
+  auto& target = *static_cast<QImage*>(device);
+  const qreal ratio = target.devicePixelRatio();
+  if (ratio != strip.devicePixelRatio() || ratio != std::floor(ratio) || target.depth() != 32) return false;
+  if (strip.format() != target.format()) {
+    if (strip.format() != QImage::Format_ARGB32_Premultiplied || !strip.hasAlphaChannel() ||
+        (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32_Premultiplied))
+      return false;
+    // Only opaque pixels can be copied into a window without an alpha
+    // channel as they are.
+    for (int y = 0; y < strip.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+      for (int x = 0; x < strip.width(); ++x)
+        if (qAlpha(row[x]) != 255) return false;
+    }
+    strip = strip.convertToFormat(target.format());
+  }
+  const QPoint origin = at * static_cast<int>(ratio);
+  if (!target.rect().contains(QRect(origin, strip.size()))) return false;
+  const auto bytes = static_cast<std::size_t>(strip.width()) * 4;
+  for (int y = 0; y < strip.height(); ++y)
+    std::memcpy(target.scanLine(origin.y() + y) + origin.x() * 4, strip.constScanLine(y), bytes);
+  return true;
+}
 
 }  // namespace
 
@@ -82,14 +114,15 @@ bool TransferProgressBar::PutUpStep(int filled) {
     shown.fill(Qt::transparent);
     top->render(&shown, QPoint(), QRegion(inTop));
   }
-  store->beginPaint(QRegion(inTop));
-  {
+  const QRegion region(inTop);
+  store->beginPaint(region);
+  if (!CopyRows(store->paintDevice(), shown, inTop.topLeft())) {
     QPainter painter(store->paintDevice());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(inTop.topLeft(), shown);
   }
   store->endPaint();
-  store->flush(QRegion(inTop), handle);
+  store->flush(region, handle);
   return true;
 }
 
