@@ -1,10 +1,14 @@
 #include "app/qt/progress_bar.h"
 
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
+#include <QWindow>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace app::qt {
 
@@ -13,6 +17,36 @@ namespace {
 // The style draws the fill inside a frame of a few pixels, so its end lies
 // within this margin of the proportion of the whole width.
 constexpr int kMargin = 4;
+
+// Copies the rows of `strip` into `device` at `at` (logical pixels) when the
+// device is an image that takes them as they are: for a strip a few pixels
+// wide, setting up a painter cost more than the copy it then made. `strip`
+// is converted once to the device's format and kept so.
+bool CopyRows(QPaintDevice* device, QImage& strip, QPoint at) {
+  if (device == nullptr || device->devType() != QInternal::Image) return false;
+  auto& target = *static_cast<QImage*>(device);
+  const qreal ratio = target.devicePixelRatio();
+  if (ratio != strip.devicePixelRatio() || ratio != std::floor(ratio) || target.depth() != 32) return false;
+  if (strip.format() != target.format()) {
+    if (strip.format() != QImage::Format_ARGB32_Premultiplied || !strip.hasAlphaChannel() ||
+        (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32_Premultiplied))
+      return false;
+    // Only opaque pixels can be copied into a window without an alpha
+    // channel as they are.
+    for (int y = 0; y < strip.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+      for (int x = 0; x < strip.width(); ++x)
+        if (qAlpha(row[x]) != 255) return false;
+    }
+    strip = strip.convertToFormat(target.format());
+  }
+  const QPoint origin = at * static_cast<int>(ratio);
+  if (!target.rect().contains(QRect(origin, strip.size()))) return false;
+  const auto bytes = static_cast<std::size_t>(strip.width()) * 4;
+  for (int y = 0; y < strip.height(); ++y)
+    std::memcpy(target.scanLine(origin.y() + y) + origin.x() * 4, strip.constScanLine(y), bytes);
+  return true;
+}
 
 }  // namespace
 
@@ -49,7 +83,47 @@ void TransferProgressBar::ShowPosition(int position) {
   setAttribute(Qt::WA_UpdatesDisabled, true);
   setValue(position);
   setAttribute(Qt::WA_UpdatesDisabled, held);
-  if (isVisible() && FilledPixels(shown) != FilledPixels(position)) RepaintChange(shown);
+  if (!isVisible() || FilledPixels(shown) == FilledPixels(position)) return;
+  // One pixel further is the step of every position but the first of a
+  // transfer.
+  if (FilledPixels(position) == FilledPixels(shown) + 1 && PutUpStep(FilledPixels(position))) return;
+  RepaintChange(shown);
+}
+
+bool TransferProgressBar::PutUpStep(int filled) {
+  QWidget* top = window();
+  QBackingStore* store = top->backingStore();
+  QWindow* handle = top->windowHandle();
+  if (store == nullptr || handle == nullptr || !handle->isExposed() || !updatesEnabled()) return false;
+  ForgetStepsIfLookChanged();
+  const QRect strip = StepStrip(filled);
+  const QRect inTop = strip.translated(mapTo(top, QPoint()));
+  const auto index = static_cast<std::size_t>(filled);
+  if (shownSteps_.size() <= index) shownSteps_.resize(index + 1);
+  QImage& shown = shownSteps_[index];
+  // The paint that the window's render makes of this widget counts as the
+  // one that puts the step up.
+  if (!shown.isNull()) {
+    paintedValue_ = value();
+    ++paintCount_;
+  } else {
+    // Painted by the window as a repaint would, this widget's strip included.
+    const qreal ratio = top->devicePixelRatioF();
+    shown = QImage((QSizeF(inTop.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(ratio);
+    shown.fill(Qt::transparent);
+    top->render(&shown, QPoint(), QRegion(inTop));
+  }
+  const QRegion region(inTop);
+  store->beginPaint(region);
+  if (!CopyRows(store->paintDevice(), shown, inTop.topLeft())) {
+    QPainter painter(store->paintDevice());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(inTop.topLeft(), shown);
+  }
+  store->endPaint();
+  store->flush(region, handle);
+  return true;
 }
 
 QRect TransferProgressBar::StepStrip(int filled) const {
@@ -60,7 +134,26 @@ QRect TransferProgressBar::StepStrip(int filled) const {
 
 TransferProgressBar::Look TransferProgressBar::CurrentLook() const {
   return Look{size(), devicePixelRatioF(), palette().cacheKey(), style(), isEnabled(), isActiveWindow(),
-              minimum(), maximum(), orientation(), invertedAppearance()};
+              minimum(), maximum(), orientation(), invertedAppearance(), window()->palette().cacheKey(),
+              mapTo(window(), QPoint())};
+}
+
+void TransferProgressBar::initStyleOption(QStyleOptionProgressBar* option) const {
+  if (isTextVisible()) {
+    QProgressBar::initStyleOption(option);
+    return;
+  }
+  // As QProgressBar fills it in, the text left empty.
+  option->initFrom(this);
+  if (orientation() == Qt::Horizontal) option->state |= QStyle::State_Horizontal;
+  option->minimum = minimum();
+  option->maximum = maximum();
+  option->progress = value();
+  option->textAlignment = alignment();
+  option->textVisible = false;
+  option->text.clear();
+  option->invertedAppearance = invertedAppearance();
+  option->bottomToTop = textDirection() == QProgressBar::BottomToTop;
 }
 
 // Every paint goes through an image of its own, the strips kept for later
@@ -85,12 +178,17 @@ QImage TransferProgressBar::DrawnByStyle(const QRect& area) {
   return image;
 }
 
-void TransferProgressBar::paintEvent(QPaintEvent* event) {
+void TransferProgressBar::ForgetStepsIfLookChanged() {
   const Look look = CurrentLook();
   if (!(look == stepsLook_)) {
     steps_.clear();
+    shownSteps_.clear();
     stepsLook_ = look;
   }
+}
+
+void TransferProgressBar::paintEvent(QPaintEvent* event) {
+  ForgetStepsIfLookChanged();
   const int filled = FilledPixels(value());
   const QRect step = StepStrip(filled);
   const bool isStep = filled >= 0 && step.contains(event->rect());

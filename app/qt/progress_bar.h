@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QProgressBar>
 #include <QSize>
+#include <QStyleOptionProgressBar>
 #include <vector>
 
 namespace app::qt {
@@ -33,6 +35,10 @@ class TransferProgressBar final : public QProgressBar {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Without text the option is filled in without formatting the text that
+  // it would not show: setValue fills one in at every call only to decide
+  // whether to repaint, and the formatting was most of its cost.
+  void initStyleOption(QStyleOptionProgressBar* option) const override;
 
  private:
   // What the style's picture of the bar depends on besides the value.
@@ -47,6 +53,10 @@ class TransferProgressBar final : public QProgressBar {
     int maximum = 0;
     Qt::Orientation orientation = Qt::Horizontal;
     bool inverted = false;
+    // What the window paints beneath the bar, for the steps as they
+    // appear in the window.
+    qint64 windowPalette = 0;
+    QPoint inWindow;
     bool operator==(const Look&) const = default;
   };
   Look CurrentLook() const;
@@ -54,6 +64,11 @@ class TransferProgressBar final : public QProgressBar {
   // `filled`.
   QRect StepStrip(int filled) const;
   QImage DrawnByStyle(const QRect& area);
+  // Puts up the step to `filled` pixels as the window showed it the first
+  // time, straight into the window's backing store; false when the window
+  // cannot take it that way and Qt must paint the strip itself.
+  bool PutUpStep(int filled);
+  void ForgetStepsIfLookChanged();
 
   int paintedValue_ = -1;
   int paintCount_ = 0;
@@ -64,6 +79,11 @@ class TransferProgressBar final : public QProgressBar {
   // same steps again.
   Look stepsLook_;
   std::vector<QImage> steps_;
+  // The same steps as the window showed them, its background and all: a
+  // strip painted through QWidget::repaint costs some five times what it
+  // costs to copy it into the backing store and flush it, as Qt itself does
+  // at the end of a repaint.
+  std::vector<QImage> shownSteps_;
 };
 
 }  // namespace app::qt

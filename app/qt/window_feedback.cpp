@@ -1,10 +1,27 @@
 #include "app/qt/window_feedback.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QWindow>
 
 namespace app::qt {
 
-void WindowFeedback::RepaintNow() { window_.repaint(); }
+void WindowFeedback::RepaintNow() {
+  // The backing store holds every widget as last painted; what changed
+  // since then waits in a posted update request, painted here. The whole of
+  // it then goes to the screen, for what the save dialog covered until it
+  // closed: the loop that would have repainted that does not run before the
+  // transfer ends. Painting every widget again cost as much as all the
+  // progress steps of a transfer.
+  QBackingStore* store = window_.backingStore();
+  QWindow* handle = window_.windowHandle();
+  if (store == nullptr || handle == nullptr || !handle->isExposed()) {
+    window_.repaint();
+    return;
+  }
+  QCoreApplication::sendPostedEvents(&window_, QEvent::UpdateRequest);
+  store->flush(QRegion(window_.rect()), handle);
+}
 
 void WindowFeedback::ShowProgress(bool shown) {
   bar_.setVisible(shown);

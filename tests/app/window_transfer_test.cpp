@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTranslator>
 #include <QMessageBox>
@@ -84,6 +85,18 @@ struct DialogAnswer {
   }
 };
 
+// Keeps the option that the style is asked to draw a progress bar with.
+class OptionRecorder final : public QProxyStyle {
+ public:
+  OptionRecorder() : QProxyStyle(QStringLiteral("Fusion")) {}
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_ProgressBar) last = *qstyleoption_cast<const QStyleOptionProgressBar*>(option);
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+  mutable QStyleOptionProgressBar last;
+};
+
 }  // namespace
 
 class WindowTransferTest : public QObject {
@@ -108,6 +121,8 @@ class WindowTransferTest : public QObject {
   void instrumentsHeaderUnderBothMarks();
   void progressIsPaintedOnlyWhenItChanges();
   void progressStripsLookLikeAWholePaint();
+  void progressOptionIsTheOneQtFillsIn();
+  void repaintNowShowsWhatWaitedForTheLoop();
   void busyCursorDoesNotNest();
   void driverErrorBox_data();
   void driverErrorBox();
@@ -531,6 +546,75 @@ void WindowTransferTest::progressStripsLookLikeAWholePaint() {
       QVERIFY2(qRed(filled) > qBlue(filled), "the new highlight is not shown");
     }
   }
+}
+
+// The bar fills in its style option itself when it has no text to show;
+// the style must get from it what it gets from Qt's own bar.
+void WindowTransferTest::progressOptionIsTheOneQtFillsIn() {
+  OptionRecorder ours;
+  OptionRecorder qts;
+  app::qt::TransferProgressBar bar;
+  QProgressBar plain;
+  for (QProgressBar* each : {static_cast<QProgressBar*>(&bar), &plain}) {
+    each->setStyle(each == &bar ? &ours : &qts);
+    each->resize(300, 20);
+    each->setRange(1, 4096);
+    each->setTextVisible(false);
+    each->setFormat(QString());
+  }
+  struct Case {
+    int value;
+    Qt::Orientation orientation;
+    bool inverted;
+    bool enabled;
+    QProgressBar::Direction direction;
+  };
+  for (const Case& c : {Case{1, Qt::Horizontal, false, true, QProgressBar::TopToBottom},
+                        Case{2048, Qt::Vertical, true, false, QProgressBar::BottomToTop},
+                        Case{4096, Qt::Horizontal, true, true, QProgressBar::BottomToTop}}) {
+    for (QProgressBar* each : {static_cast<QProgressBar*>(&bar), &plain}) {
+      each->setValue(c.value);
+      each->setOrientation(c.orientation);
+      each->setInvertedAppearance(c.inverted);
+      each->setEnabled(c.enabled);
+      each->setTextDirection(c.direction);
+      each->setAlignment(c.inverted ? Qt::AlignRight : Qt::AlignLeft);
+      each->grab();
+    }
+    const QString where = QStringLiteral("at %1").arg(c.value);
+    QVERIFY2(ours.last.progress == c.value, qPrintable(where));
+    QVERIFY2(ours.last.progress == qts.last.progress, qPrintable(where));
+    QVERIFY2(ours.last.minimum == qts.last.minimum && ours.last.maximum == qts.last.maximum, qPrintable(where));
+    QVERIFY2(ours.last.state == qts.last.state, qPrintable(where));
+    QVERIFY2(ours.last.textAlignment == qts.last.textAlignment, qPrintable(where));
+    QVERIFY2(ours.last.textVisible == qts.last.textVisible, qPrintable(where));
+    QVERIFY2(ours.last.text == qts.last.text, qPrintable(where));
+    QVERIFY2(ours.last.invertedAppearance == qts.last.invertedAppearance, qPrintable(where));
+    QVERIFY2(ours.last.bottomToTop == qts.last.bottomToTop, qPrintable(where));
+    QVERIFY2(ours.last.rect == qts.last.rect && ours.last.direction == qts.last.direction, qPrintable(where));
+    QVERIFY2(ours.last.palette == qts.last.palette && ours.last.fontMetrics.height() == qts.last.fontMetrics.height(),
+             qPrintable(where));
+  }
+}
+
+// A change that waits for the event loop is on the screen once the
+// transfer's first repaint returns, and the screen is what a whole repaint
+// of the window shows.
+void WindowTransferTest::repaintNowShowsWhatWaitedForTheLoop() {
+  TForm1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const auto onScreen = [&] { return form.screen()->grabWindow(form.winId()).toImage(); };
+  const QImage before = onScreen();
+  form.CheckBox1->setChecked(!form.CheckBox1->isChecked());
+  form.Special->setText(QStringLiteral("changed"));
+  QCOMPARE(onScreen(), before);
+  app::qt::WindowFeedback feedback(form, *form.ProgressBar1);
+  feedback.RepaintNow();
+  const QImage shown = onScreen();
+  QVERIFY(shown != before);
+  form.repaint();
+  QCOMPARE(onScreen(), shown);
 }
 
 void WindowTransferTest::busyCursorDoesNotNest() {
