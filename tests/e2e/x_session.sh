@@ -89,7 +89,13 @@ answer_save_dialog() {
     sleep 0.1
   done
   xdotool key Return
-  wait_until_gone "$dialog" || fail "the save dialog stayed open"
+  if ! wait_until_gone "$dialog" 5; then
+    # A completer list that showed only after the check above took the
+    # Return for itself; the next one accepts the name.
+    focus_window "$dialog"
+    xdotool key Return
+    wait_until_gone "$dialog" || fail "the save dialog stayed open"
+  fi
 }
 
 # Waits up to $2 seconds until window $1 is no longer shown.
