@@ -159,6 +159,7 @@ TEST_F(Cli, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(sim.Log().empty()) << "neither loads the driver";
 }
 
+#ifndef _WIN32
 // A failed write of the answer is an error, not a silent success.
 TEST_F(Cli, HelpAndVersionToAFullDeviceFail) {
   for (const char* option : {"--help", "-h", "--version"}) {
@@ -168,6 +169,8 @@ TEST_F(Cli, HelpAndVersionToAFullDeviceFail) {
     EXPECT_EQ(result.err.rfind("nicolet2081-cli: cannot write to standard output: ", 0), 0u) << result.err;
   }
 }
+
+#endif  // !_WIN32
 
 TEST_F(Cli, BadUsageExitsWithTwoAndAShortUsage) {
   for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"-q", "x"}, {"a", "b"}, {"x", "-s"}}) {
@@ -182,6 +185,9 @@ TEST_F(Cli, BadUsageExitsWithTwoAndAShortUsage) {
 
 // The operator's message with its full stop, then the path and the
 // system's reason.
+#ifndef _WIN32
+// The reasons are the C library's texts, and LC_ALL sets the mark, on POSIX;
+// the Windows side is checked under Wine by scripts/test-windows.sh.
 TEST_F(Cli, FileErrorEndsWithItsMessageThenThePathAndTheReason) {
   std::filesystem::create_directory(dir / "folder");
   struct Case {
@@ -246,6 +252,8 @@ TEST_F(Cli, ScaledTransferOfTheInstrumentsHeaderUnderBothMarks) {
     EXPECT_EQ((std::vector<std::string>{lines[7], lines[8], lines[17], lines[107]}), c.lines);
   }
 }
+
+#endif  // !_WIN32
 
 TEST_F(Cli, DriverLibraryAbsent) {
   WriteFileBytes(dir / "wave.txt", "previous");

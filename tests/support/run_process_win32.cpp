@@ -59,8 +59,11 @@ std::string AsText(std::string bytes) {
 
 }  // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::map<std::string, std::optional<std::string>>& environment) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessSetup& setup) {
+  // Pipes and timed signals serve the POSIX-only tests of stopped runs.
+  if (setup.output != ProcessSetup::Output::kFile || setup.signal != 0)
+    throw std::logic_error("RunProcess: only output into a file is done on Windows");
+  const auto& environment = setup.environment;
   std::map<std::string, std::string, NoCase> variables;
   for (char** entry = _environ; entry != nullptr && *entry != nullptr; ++entry) {
     const char* equals = std::strchr(*entry + 1, '=');
@@ -87,7 +90,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   startup.hStdError = OpenInherited(errPath, GENERIC_WRITE, CREATE_ALWAYS);
   PROCESS_INFORMATION process{};
   const BOOL started = CreateProcessA(argv[0].c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, block.data(),
-                                      nullptr, &startup, &process);
+                                      setup.workingDirectory.empty() ? nullptr : setup.workingDirectory.c_str(),
+                                      &startup, &process);
   const DWORD startError = GetLastError();
   CloseHandle(startup.hStdInput);
   CloseHandle(startup.hStdOutput);
