@@ -187,7 +187,7 @@ TEST_F(TransferEndsProgram, ReadErrorAtTheFirstSample) {
               "iberr ===>   EABO\n"
               "ibcntl = -2\n"
               // then the plain-words line that an abort on a read calls for
-              "No instrument answers at GPIB address 14: [^\n]*\n$");
+              "No instrument answers at GPIB address 14: .*\n$");
   ExpectTargetUntouched();
   EXPECT_EQ(sim.Calls(), (std::vector<std::string>{"ibdev 0 14 0 11 1 0", "ibclr 1", "ibrd 1 7", "ibonl 1 0"}));
 }

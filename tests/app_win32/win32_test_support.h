@@ -14,6 +14,7 @@
 
 #include "app/win32/form1.h"
 #include "app/win32/save_dialog.h"
+#include "tests/support/scratch_dir.h"
 
 namespace win32_testing {
 
@@ -87,22 +88,11 @@ class ScriptedChooser final : public app::win32::SaveFileChooser {
 // The bounds of a control in its parent's client area.
 RECT ClientBounds(HWND control);
 
-// A fresh folder per test, removed afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  const std::filesystem::path& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  std::vector<std::string> Entries() const;
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::string& bytes);
-std::vector<std::string> SplitCrLfLines(const std::string& bytes);
+// A fresh folder per test and the file helpers: the suites' own.
+using ScratchFolder = testing_support::ScratchDir;
+using testing_support::ReadFileBytes;
+using testing_support::SplitCrLfLines;
+using testing_support::WriteFileBytes;
 
 // The simulated driver's settings: every GPIBSIM_ variable cleared on
 // construction and destruction, the call log turned on.
