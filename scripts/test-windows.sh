@@ -4,7 +4,8 @@
 # 2. the same export, byte for byte, from the Linux and the Windows command
 #    line under a French and an English locale;
 # 3. the 32-bit build, the one users get: a transfer and a driver failure
-#    against the stdcall GPIB-32.dll, and the window opened and closed once.
+#    against the stdcall GPIB-32.dll, and the window opened and closed once;
+# 4. the installer run silently, then its uninstaller.
 # Needs the Linux build in ${BUILD_DIR:-build} (scripts/build.sh).
 set -eu
 cd "$(dirname "$0")/.."
@@ -15,6 +16,14 @@ build32="$root/${WIN32_BUILD_DIR:-build-win32}"
 wine64=/usr/lib/wine/wine64
 wine32=/usr/lib/wine/wine
 export WINEDEBUG=-all
+# Where qemu's emulator runs 32-bit Wine (see scripts/enable-wine32.sh), it
+# reserves the whole 4 GiB of a 32-bit program's address space by default,
+# and Wine's start then spends some fifty seconds of CPU claiming the part
+# above 2 GiB, which a 32-bit Windows program does not use. The space above
+# 2 GiB costs about six seconds a start per 128 MiB; 64 MiB is room enough for
+# the Unix libraries of Wine's X11 driver (none at all crashes the window).
+# Only qemu reads it.
+export QEMU_RESERVED_VA=0x84000000
 failures=0
 fail() { echo "test-windows: FAIL $*" >&2; failures=$((failures + 1)); }
 
@@ -70,19 +79,6 @@ for name in ibclr ibdev ibonl ibrd ibrsp ibtrg ibwait ibwrt user_ibsta user_iber
     fail "the 32-bit GPIB-32.dll does not export $name undecorated"
 done
 [ "$failures" -eq 0 ] && echo "test-windows: ok   32-bit GPIB-32.dll exports the eleven names undecorated"
-# Where the kernel refuses 32-bit programs, 32-bit Wine runs only under
-# qemu's emulator, and these runs then take some 25 minutes (most of it
-# making the Wine prefix): too long for every test run, so they are asked for.
-through_qemu=0
-if ! "$wine32" --version >/dev/null 2>&1 || grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386; then
-  through_qemu=1
-fi
-if [ "$through_qemu" -eq 1 ] && [ "${NICOLET_QEMU_WIN32_TESTS:-0}" != 1 ]; then
-  echo "test-windows: SKIPPED the 32-bit runs and the installer: 32-bit programs run here" \
-    "only under qemu's emulator, where these take about 25 minutes;" \
-    "NICOLET_QEMU_WIN32_TESTS=1 ./scripts/test-windows.sh runs them (as root)" >&2
-  exit "$failures"
-fi
 if ! ./scripts/enable-wine32.sh; then
   echo "test-windows: SKIPPED the 32-bit runs: 32-bit Wine cannot run here (see above)" >&2
   exit "$failures"
@@ -113,15 +109,21 @@ else
 fi
 window="$(find "$build32" -name nicolet2081.exe -print -quit)"
 if [ -n "$window" ]; then
-  # Opened on a private X server until its caption shows, then closed.
+  # Opened on a private X server until its caption shows, then closed with
+  # Alt+Q as a user would; the first key after the focus moves can be lost,
+  # and Escape does nothing in the window. Its exit code must be 0.
   cp "$window" "$run32/"
   if xvfb-run -a sh -c '
       WINEPREFIX="$1" "$2" nicolet2081.exe & app=$!
-      xdotool search --sync --onlyvisible --name "Acquisition du Nicolet 2081" windowclose >/dev/null &&
-        wait $app' sh "$build32/wineprefix" "$wine32"; then
+      main=$(timeout 120 xdotool search --sync --onlyvisible --name "Acquisition du Nicolet 2081" | head -n1)
+      [ -n "$main" ] || { kill $app; exit 1; }
+      xdotool windowfocus --sync "$main" key Escape sleep 0.3 key alt+q
+      for _ in $(seq 1 600); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+      kill -0 $app 2>/dev/null && { kill $app; exit 1; }
+      wait $app' sh "$build32/wineprefix" "$wine32" 2>window.log; then
     echo "test-windows: ok   32-bit window opened and closed"
   else
-    fail "32-bit window"
+    fail "32-bit window"; cat window.log >&2
   fi
 else
   echo "test-windows: SKIPPED the 32-bit window: nicolet2081.exe is not part of this build yet" >&2
@@ -132,18 +134,20 @@ fi
 prefix="$build32/wineprefix"
 installed="$prefix/drive_c/Program Files/Nicolet 2081"
 menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Nicolet 2081"
-WINEPREFIX="$prefix" "$wine32" "$(ls "$build32"/dist/nicolet2081-*-setup.exe)" /S
+# Wine's own helpers may crash under qemu and say so; that output is shown
+# only when a check fails.
+WINEPREFIX="$prefix" "$wine32" "$(ls "$build32"/dist/nicolet2081-*-setup.exe)" /S 2>install.log
 for file in nicolet2081-cli.exe README.txt LICENSE.txt nicolet2081.ico uninstall.exe; do
   [ -f "$installed/$file" ] || fail "the installer did not put $file in Program Files"
 done
 [ -z "$window" ] || [ -f "$installed/nicolet2081.exe" ] || fail "the installer did not put nicolet2081.exe"
 [ -f "$menu/Nicolet 2081.lnk" ] || fail "no Start-menu entry"
 # The uninstaller copies itself away and returns at once: wait for its copy.
-WINEPREFIX="$prefix" "$wine32" "$installed/uninstall.exe" /S
+WINEPREFIX="$prefix" "$wine32" "$installed/uninstall.exe" /S 2>>install.log
 for _ in $(seq 1 300); do [ -e "$installed" ] || [ -e "$menu" ] || break; sleep 1; done
 WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true  # writes the registry out
 if [ -e "$installed" ] || [ -e "$menu" ] || grep -q 'Uninstall\\\\nicolet2081' "$prefix/system.reg"; then
-  fail "the uninstaller left something behind"
+  fail "the uninstaller left something behind"; cat install.log >&2
 else
   echo "test-windows: ok   installed silently, uninstalled without a trace"
 fi
