@@ -37,7 +37,9 @@ start_wine() {  # wine loader, prefix
 
 # 1. The 64-bit build and its suites.
 emulator="env;WINEPREFIX=$build64/wineprefix;WINEDEBUG=-all;$wine64"
-start_wine "$wine64" "$build64/wineprefix"
+# The 64-bit suites need no 32-bit half in their prefix; where qemu runs
+# 32-bit programs, a CPU model it does not know makes that half fail at once.
+QEMU_CPU=none-such start_wine "$wine64" "$build64/wineprefix"
 cmake -S . -B "$build64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
@@ -71,6 +73,17 @@ done
 
 # 3. The 32-bit build. 32-bit Wine is a 32-bit Linux program; kernels built
 # without 32-bit support refuse it, and then qemu-user-static runs it.
+# Its Wine prefix is made while the build runs: under qemu that takes a
+# minute or more. Wine's kernel-driver host crashes under qemu, and the
+# services that wait for it then time out one after the other; these runs
+# need none of them, nor the .NET and HTML runtimes, nor menu entries.
+wine32_ready=1
+./scripts/enable-wine32.sh || wine32_ready=0
+if [ "$wine32_ready" -eq 1 ]; then
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winedevice.exe,winemenubuilder.exe=d"
+  WINEARCH=win32 start_wine "$wine32" "$build32/wineprefix" &
+  prefix_made=$!
+fi
 WIN32_BUILD_DIR="$build32" DIST_DIR="$build32/dist" ./scripts/package-windows.sh >/dev/null
 # The driver entries are __stdcall with undecorated names, as the vendors'.
 exports="$(i686-w64-mingw32-objdump -p "$build32/sim/lib/GPIB-32.dll")"
@@ -79,15 +92,15 @@ for name in ibclr ibdev ibonl ibrd ibrsp ibtrg ibwait ibwrt user_ibsta user_iber
     fail "the 32-bit GPIB-32.dll does not export $name undecorated"
 done
 [ "$failures" -eq 0 ] && echo "test-windows: ok   32-bit GPIB-32.dll exports the eleven names undecorated"
-if ! ./scripts/enable-wine32.sh; then
+if [ "$wine32_ready" -eq 0 ]; then
   echo "test-windows: SKIPPED the 32-bit runs: 32-bit Wine cannot run here (see above)" >&2
   exit "$failures"
 fi
+wait "$prefix_made"
 run32="$work/run32"
 mkdir -p "$run32"
 cp "$build32/cli/nicolet2081-cli.exe" "$build32/sim/lib/GPIB-32.dll" "$run32/"
 export WINEARCH=win32
-start_wine "$wine32" "$build32/wineprefix"
 cd "$run32"
 if WINEPREFIX="$build32/wineprefix" "$wine32" nicolet2081-cli.exe --raw raw.txt >out.log 2>&1 &&
   [ "$(wc -l <raw.txt)" -eq 4103 ]; then
