@@ -43,8 +43,12 @@ bool CopyRows(QPaintDevice* device, QImage& strip, QPoint at) {
   const QPoint origin = at * static_cast<int>(ratio);
   if (!target.rect().contains(QRect(origin, strip.size()))) return false;
   const auto bytes = static_cast<std::size_t>(strip.width()) * 4;
-  for (int y = 0; y < strip.height(); ++y)
-    std::memcpy(target.scanLine(origin.y() + y) + origin.x() * 4, strip.constScanLine(y), bytes);
+  const qsizetype targetStride = target.bytesPerLine();
+  const qsizetype stripStride = strip.bytesPerLine();
+  uchar* to = target.bits() + origin.y() * targetStride + origin.x() * 4;
+  const uchar* from = strip.constBits();
+  for (int y = 0, rows = strip.height(); y < rows; ++y, to += targetStride, from += stripStride)
+    std::memcpy(to, from, bytes);
   return true;
 }
 
@@ -56,6 +60,30 @@ int TransferProgressBar::FilledPixels(int value) const {
   // The whole width bounds the groove that the style draws in, so no change
   // of the groove's fill goes unnoticed.
   return static_cast<int>((qint64(value) - minimum()) * width() / range);
+}
+
+bool TransferProgressBar::SameFill(int position) {
+  const int current = value();
+  if (current != sameFillValue_ || width() != sameFillWidth_ || minimum() != sameFillMinimum_ ||
+      maximum() != sameFillMaximum_) {
+    sameFillValue_ = current;
+    sameFillWidth_ = width();
+    sameFillMinimum_ = minimum();
+    sameFillMaximum_ = maximum();
+    sameFillFrom_ = sameFillTo_ = 0;
+    const qint64 range = qint64(maximum()) - minimum();
+    const int filled = FilledPixels(current);
+    if (range > 0 && width() > 0 && filled >= 0) {
+      // The values whose fill is at least n pixels start at
+      // minimum + ceil(n * range / width).
+      const auto firstFilling = [&](qint64 n) { return minimum() + (n * range + width() - 1) / width(); };
+      sameFillFrom_ = firstFilling(filled);
+      sameFillTo_ = firstFilling(qint64(filled) + 1);
+    }
+  }
+  if (position >= sameFillFrom_ && position < sameFillTo_) return true;
+  if (sameFillFrom_ < sameFillTo_) return false;
+  return FilledPixels(position) == FilledPixels(current);
 }
 
 void TransferProgressBar::RepaintChange(int shown) {
@@ -72,7 +100,7 @@ void TransferProgressBar::ShowPosition(int position) {
   // transfer: each changed pixel is painted here, and only the strip that
   // changed. setValue itself works out a whole style option at each call,
   // which for the 4096 positions of a transfer cost as much as the paints.
-  if (FilledPixels(position) == FilledPixels(value()) && position != maximum()) return;
+  if (SameFill(position) && position != maximum()) return;
   const int shown = PaintedValue();
   // setValue asks for a paint of the whole bar, at once or at the next
   // paint, which the strip painted next would then carry out with it. The

@@ -69,6 +69,20 @@ class TransferProgressBar final : public QProgressBar {
   // cannot take it that way and Qt must paint the strip itself.
   bool PutUpStep(int filled);
   void ForgetStepsIfLookChanged();
+  // Whether `position` shows the same fill as the current value, answered
+  // for most positions of a transfer from the run of values kept for it.
+  bool SameFill(int position);
+
+  // The values [sameFillFrom_, sameFillTo_) fill as many pixels as
+  // sameFillValue_ does, for the width and range they were worked out for:
+  // some thirteen positions of a transfer in fourteen change no pixel, and
+  // this answers them without a division.
+  int sameFillValue_ = 0;
+  qint64 sameFillFrom_ = 0;
+  qint64 sameFillTo_ = 0;
+  int sameFillWidth_ = -1;
+  int sameFillMinimum_ = 0;
+  int sameFillMaximum_ = 0;
 
   int paintedValue_ = -1;
   int paintCount_ = 0;

@@ -483,21 +483,35 @@ void WindowTransferTest::progressIsPaintedOnlyWhenItChanges() {
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   app::qt::TransferProgressBar& bar = *form.ProgressBar1;
   app::qt::WindowFeedback feedback(form, bar);
-  feedback.ShowProgress(true);
-  QVERIFY(bar.isVisible());
-  const int paintsAtShow = bar.PaintCount();
-  QVERIFY(paintsAtShow > 0);
-  for (int position = 1; position <= 4096; ++position) {
-    feedback.SetProgressPosition(position);
-    // What is on the screen fills as much of the bar as the position does.
-    if (bar.FilledPixels(bar.PaintedValue()) != bar.FilledPixels(position))
-      QFAIL(qPrintable(QStringLiteral("position %1 shown as %2").arg(position).arg(bar.PaintedValue())));
+  // The window's own bar, then one on a range that does not divide evenly
+  // into pixels, which starts narrower and gets its width back halfway:
+  // what the bar knows of the positions that change no pixel must follow
+  // its width and range.
+  const int fullWidth = bar.width();
+  for (const auto& [startWidth, maximum] : {std::pair{fullWidth, 4096}, std::pair{211, 4093}}) {
+    bar.resize(startWidth, bar.height());
+    bar.setMaximum(maximum);
+    feedback.ShowProgress(true);
+    QVERIFY(bar.isVisible());
+    const int paintsAtShow = bar.PaintCount();
+    QVERIFY(paintsAtShow > 0);
+    for (int position = 1; position <= maximum; ++position) {
+      if (position == maximum / 2 && bar.width() != fullWidth) {
+        bar.resize(fullWidth, bar.height());
+        bar.repaint();
+      }
+      feedback.SetProgressPosition(position);
+      // What is on the screen fills as much of the bar as the position does.
+      if (bar.FilledPixels(bar.PaintedValue()) != bar.FilledPixels(position))
+        QFAIL(qPrintable(QStringLiteral("width %1: position %2 shown as %3").arg(bar.width()).arg(position).arg(
+            bar.PaintedValue())));
+    }
+    QCOMPARE(bar.PaintedValue(), maximum);
+    const int paints = bar.PaintCount() - paintsAtShow;
+    QVERIFY2(paints >= fullWidth / 2 && paints <= startWidth + fullWidth + 4, qPrintable(QString::number(paints)));
+    feedback.ShowProgress(false);
+    QVERIFY(!bar.isVisible());
   }
-  QCOMPARE(bar.PaintedValue(), 4096);
-  const int paints = bar.PaintCount() - paintsAtShow;
-  QVERIFY2(paints >= bar.width() / 2 && paints <= bar.width() + 2, qPrintable(QString::number(paints)));
-  feedback.ShowProgress(false);
-  QVERIFY(!bar.isVisible());
 }
 
 // Every step's strip, drawn by the style or put up again from an earlier
