@@ -54,7 +54,7 @@ WINEPREFIX="$build64/wineprefix" cmake --build "$build64" -j "$(nproc)"
 work="$(mktemp -d)"
 # The prefixes' servers were started to persist through the runs; they end
 # with the script.
-trap 'rm -rf "$work"; for p in "$build64/wineprefix" "$build32/wineprefix"; do
+trap 'set +e; rm -rf "$work"; for p in "$build64/wineprefix" "$build32/wineprefix"; do
   [ -d "$p" ] && WINEPREFIX="$p" wineserver -k >/dev/null 2>&1; done; true' EXIT
 for locale in fr_FR.UTF-8 en_US.UTF-8; do
   header="110+0000+00002.5E-031.0E-06"
