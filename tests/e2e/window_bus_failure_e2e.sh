@@ -9,18 +9,10 @@ program=$1 simulator=$2
 require_x_tools
 start_x_session
 
-mkdir "$SCRATCH/out"
-printf 'previous' >"$SCRATCH/out/wave.txt"
 export GPIBSIM_LOG="$SCRATCH/sim.log" GPIBSIM_FAIL_READ=100
-start_app env LD_LIBRARY_PATH="$simulator" LC_ALL=C "$program"
+start_transfer_over_earlier_export "$program" "$simulator"
 
-main=$(wait_for_window "Acquisition du Nicolet 2081") || fail "the window did not show"
-focus_window "$main"
-xdotool key alt+t
-dialog=$(wait_for_window "Save As" "$main") || fail "the save dialog did not show"
-answer_save_dialog "$dialog" "$SCRATCH/out/wave.txt"
-
-seen="$main $dialog"
+seen="$MAIN $DIALOG"
 for box in 1 2 3 4; do
   id=$(wait_for_window "Erreur" "$seen") || fail "error box $box did not show"
   seen="$seen $id"

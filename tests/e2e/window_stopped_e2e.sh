@@ -22,16 +22,8 @@ exit_code_of_app() {
   return "$code"
 }
 
-mkdir "$SCRATCH/out"
-printf 'previous' >"$SCRATCH/out/wave.txt"
 export GPIBSIM_LOG="$SCRATCH/sim.log" GPIBSIM_LATENCY_US=500
-start_app env LD_LIBRARY_PATH="$simulator" LC_ALL=C "$program"
-
-main=$(wait_for_window "Acquisition du Nicolet 2081") || fail "the window did not show"
-focus_window "$main"
-xdotool key alt+t
-dialog=$(wait_for_window "Save As" "$main") || fail "the save dialog did not show"
-answer_save_dialog "$dialog" "$SCRATCH/out/wave.txt"
+start_transfer_over_earlier_export "$program" "$simulator"
 # About a second into the transfer, and surely within its sample reads.
 sleep 1
 for _ in $(seq 100); do grep -q '^ibrd' "$SCRATCH/sim.log" 2>/dev/null && break; sleep 0.1; done

@@ -98,6 +98,22 @@ answer_save_dialog() {
   fi
 }
 
+# Starts the window program $1 on the simulator in $2 over an earlier
+# export, $SCRATCH/out/wave.txt, and asks by keyboard for a transfer into
+# it: Alt+T, then its name typed into the save dialog. MAIN and DIALOG are
+# the two windows' ids. The simulator's settings are the caller's exports.
+start_transfer_over_earlier_export() {
+  local program=$1 simulator=$2
+  mkdir "$SCRATCH/out"
+  printf 'previous' >"$SCRATCH/out/wave.txt"
+  start_app env LD_LIBRARY_PATH="$simulator" LC_ALL=C "$program"
+  MAIN=$(wait_for_window "Acquisition du Nicolet 2081") || fail "the window did not show"
+  focus_window "$MAIN"
+  xdotool key alt+t
+  DIALOG=$(wait_for_window "Save As" "$MAIN") || fail "the save dialog did not show"
+  answer_save_dialog "$DIALOG" "$SCRATCH/out/wave.txt"
+}
+
 # Waits up to $2 seconds until window $1 is no longer shown.
 wait_until_gone() {
   local id=$1 limit=${2:-10} deadline
