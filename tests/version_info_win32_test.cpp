@@ -8,16 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "app/win32/wide_text.h"
 #include "app/window_layout.h"
 
 namespace {
+
+using app::win32::Wide;
 
 std::vector<std::string> programs;  // nicolet2081.exe, nicolet2081-cli.exe
 
 // Wine takes a Unix path given to a Windows program as one on its own
 // drive, so a build folder's path is turned into one on drive Z:.
 std::wstring WindowsPath(const std::string& path) {
-  std::wstring wide(path.begin(), path.end());
+  std::wstring wide = Wide(path);
   if (!wide.empty() && wide.front() == L'/') wide = L"Z:" + wide;
   return wide;
 }
@@ -71,8 +74,6 @@ class VersionInfo {
  private:
   std::vector<char> data_;
 };
-
-std::wstring Wide(std::string_view text) { return std::wstring(text.begin(), text.end()); }
 
 struct ProgramCase {
   std::size_t index;
