@@ -1,6 +1,7 @@
 // Writing decimal numbers in general form with 15 significant digits. The
 // digits are worked out exactly from the value's bits rather than with
 // printf, whose output follows the locale and the C library in use.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,24 @@ constexpr std::uint64_t kTenToThe15 = 1000000000000000ull;
 // 0.d1d2… × 10^E), so 0.0001 is still written plainly and 1E15 is not.
 constexpr int kPlainExponentMin = -3;
 constexpr int kPlainExponentMax = 15;
+
+// 10^8, 10^4, 10^2 and 10: any run of up to 15 trailing zeros is one sum of
+// these, taken largest first.
+struct TrailingZeroStep {
+  std::uint64_t power;
+  int zeros;
+};
+constexpr TrailingZeroStep kTrailingZeroSteps[] = {{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}};
+
+// "00" to "99", two characters a number.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs[static_cast<std::size_t>(2 * n)] = static_cast<char>('0' + n / 10);
+    pairs[static_cast<std::size_t>(2 * n + 1)] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
 
 }  // namespace
 
@@ -47,13 +66,29 @@ std::string FormatGeneralNumber(long double value, char decimalMark) {
       ++exponent;
     }
   }
-  char digits[15];
-  for (int i = 14; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + kept % 10);
-    kept /= 10;
-  }
+  // The trailing zeros go first, a power of ten at a time, so that only the
+  // digits written are worked out: most values the program writes have a
+  // few significant digits, and a division per digit was most of the cost.
   int count = 15;
-  while (count > 1 && digits[count - 1] == '0') --count;
+  for (const auto& [power, zeros] : kTrailingZeroSteps) {
+    if (kept % power == 0) {
+      kept /= power;
+      count -= zeros;
+    }
+  }
+  char digits[15];
+  // `kept` has exactly `count` digits now.
+  for (int i = count; i > 0;) {
+    if (i >= 2) {
+      i -= 2;
+      const auto pair = static_cast<std::size_t>(kept % 100) * 2;
+      digits[i] = kDigitPairs[pair];
+      digits[i + 1] = kDigitPairs[pair + 1];
+      kept /= 100;
+    } else {
+      digits[--i] = static_cast<char>('0' + kept);
+    }
+  }
 
   char text[40];
   int length = 0;

@@ -109,6 +109,25 @@ TEST(FormatGeneralNumber, RoundsTwiceThroughEighteenDigits) {
   for (const auto& c : cases) CheckBothMarks(c);
 }
 
+// Every count of significant digits from 1 to 15, with zeros inside the
+// digits and after them, in the plain form and the exponent form: a digit
+// dropped or a zero kept at the end shows in the text.
+TEST(FormatGeneralNumber, WritesEveryCountOfSignificantDigits) {
+  for (const std::string all : {"123456789012345", "102030405060708", "900000000000007"}) {
+    for (std::size_t count = 1; count <= all.size(); ++count) {
+      std::string digits = all.substr(0, count);
+      while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+      const std::string plain = digits.size() > 1 ? digits.substr(0, 1) + "." + digits.substr(1) : digits;
+      // Whole numbers stay plain up to 15 digits.
+      const std::string whole = digits.size() <= 12 ? digits + "000" : digits;
+      for (const std::string& text : {plain, "0.00" + digits, whole, plain + "E-7", plain + "E21"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(FormatGeneralNumber(ParseDecimalText(text, '.'), '.'), text);
+      }
+    }
+  }
+}
+
 TEST(FormatGeneralNumber, WritesZeroForSubnormalsAndNegativeZero) {
   const long double zeros[] = {
       0.0L, -0.0L, LDBL_TRUE_MIN, -LDBL_TRUE_MIN, std::nextafter(LDBL_MIN, 0.0L), -std::nextafter(LDBL_MIN, 0.0L),
