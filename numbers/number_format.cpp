@@ -20,13 +20,21 @@ constexpr std::uint64_t kTenToThe15 = 1000000000000000ull;
 constexpr int kPlainExponentMin = -3;
 constexpr int kPlainExponentMax = 15;
 
-// 10^8, 10^4, 10^2 and 10: any run of up to 15 trailing zeros is one sum of
-// these, taken largest first.
-struct TrailingZeroStep {
-  std::uint64_t power;
-  int zeros;
-};
-constexpr TrailingZeroStep kTrailingZeroSteps[] = {{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}};
+// Drops `Zeros` trailing zeros from `kept` when it has as many. The divisor
+// is a constant, so the compiler turns the division into a multiplication:
+// a division instruction costs several times the rest of the number.
+template <int Zeros>
+void DropTrailingZeros(std::uint64_t& kept, int& count) {
+  constexpr std::uint64_t power = [] {
+    std::uint64_t p = 1;
+    for (int i = 0; i < Zeros; ++i) p *= 10;
+    return p;
+  }();
+  if (kept % power == 0) {
+    kept /= power;
+    count -= Zeros;
+  }
+}
 
 // "00" to "99", two characters a number.
 constexpr auto kDigitPairs = [] {
@@ -69,13 +77,12 @@ std::string FormatGeneralNumber(long double value, char decimalMark) {
   // The trailing zeros go first, a power of ten at a time, so that only the
   // digits written are worked out: most values the program writes have a
   // few significant digits, and a division per digit was most of the cost.
+  // Any run of up to 15 trailing zeros is one sum of 8, 4, 2 and 1.
   int count = 15;
-  for (const auto& [power, zeros] : kTrailingZeroSteps) {
-    if (kept % power == 0) {
-      kept /= power;
-      count -= zeros;
-    }
-  }
+  DropTrailingZeros<8>(kept, count);
+  DropTrailingZeros<4>(kept, count);
+  DropTrailingZeros<2>(kept, count);
+  DropTrailingZeros<1>(kept, count);
   char digits[15];
   // `kept` has exactly `count` digits now.
   for (int i = count; i > 0;) {
