@@ -24,6 +24,11 @@ void WindowFeedback::RepaintNow() {
 }
 
 void WindowFeedback::ShowProgress(bool shown) {
+  // A transfer starts from nothing. Shown empty at once, the bar then has
+  // a pixel to add at a time from its cached steps, where showing what the
+  // last transfer left in it would cost a second whole paint at the first
+  // position, to take it all away again.
+  if (shown && !bar_.isVisible()) bar_.setValue(bar_.minimum());
   bar_.setVisible(shown);
   if (shown) {
     bar_.repaint();

@@ -537,6 +537,9 @@ void WindowTransferTest::progressStripsLookLikeAWholePaint() {
     }
     const int drawsBefore = bar.StyleDrawCount();
     feedback.ShowProgress(true);
+    // Every transfer starts from an empty bar, not from where the last one
+    // left it.
+    QCOMPARE(bar.FilledPixels(bar.PaintedValue()), 0);
     QImage atHalf;
     for (int position = 1; position <= 4096; ++position) {
       feedback.SetProgressPosition(position);
@@ -551,7 +554,7 @@ void WindowTransferTest::progressStripsLookLikeAWholePaint() {
     // The whole paints of the check above: one per position.
     const int stepDraws = draws - 4096 - 1;
     if (std::string(pass) == "second transfer") {
-      QVERIFY2(stepDraws <= 2, qPrintable(QString::number(stepDraws)));
+      QVERIFY2(stepDraws == 0, qPrintable(QString::number(stepDraws)));
     } else {
       QVERIFY2(stepDraws >= bar.width() / 2, qPrintable(QString::number(stepDraws)));
     }
