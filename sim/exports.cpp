@@ -111,7 +111,7 @@ void log_write(std::int32_t ud, const void* buffer, std::int32_t count) {
 // program's wall time with exactly this bus time.
 class Call {
 public:
-    Call() : lock_(simulator.mutex), start_(Clock::now()) { ++simulator.call_count; }
+    Call() : start_(Clock::now()), lock_(simulator.mutex) { ++simulator.call_count; }
     ~Call() {
         const std::int64_t latency_us = simulator.latency_us;
         if (latency_us > 0) {
@@ -120,8 +120,10 @@ public:
             }
             simulator.bus_time_ns += latency_us * 1000;
         }
-        // What the call really took, overshoot and all: set against the
-        // caller's wall time it shows the caller's own share.
+        // What the call really took, overshoot and the library's own
+        // locking included: set against the caller's wall time it shows
+        // the caller's own share.
+        lock_.unlock();
         simulator.driver_time_ns +=
             std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
     }
@@ -129,8 +131,8 @@ public:
     Call& operator=(const Call&) = delete;
 
 private:
-    std::lock_guard<std::mutex> lock_;
     Clock::time_point start_;
+    std::unique_lock<std::mutex> lock_;
 };
 
 std::int32_t publish(gpibsim::Outcome outcome) {
