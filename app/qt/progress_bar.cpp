@@ -124,33 +124,33 @@ bool TransferProgressBar::PutUpStep(int filled) {
   QWindow* handle = top->windowHandle();
   if (store == nullptr || handle == nullptr || !handle->isExposed() || !updatesEnabled()) return false;
   ForgetStepsIfLookChanged();
-  const QRect strip = StepStrip(filled);
-  const QRect inTop = strip.translated(mapTo(top, QPoint()));
   const auto index = static_cast<std::size_t>(filled);
   if (shownSteps_.size() <= index) shownSteps_.resize(index + 1);
-  QImage& shown = shownSteps_[index];
+  ShownStep& shown = shownSteps_[index];
   // The paint that the window's render makes of this widget counts as the
   // one that puts the step up.
-  if (!shown.isNull()) {
+  if (!shown.image.isNull()) {
     paintedValue_ = value();
     ++paintCount_;
   } else {
     // Painted by the window as a repaint would, this widget's strip included.
+    const QRect inTop = StepStrip(filled).translated(stepsLook_.inWindow);
     const qreal ratio = top->devicePixelRatioF();
-    shown = QImage((QSizeF(inTop.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    shown.setDevicePixelRatio(ratio);
-    shown.fill(Qt::transparent);
-    top->render(&shown, QPoint(), QRegion(inTop));
+    shown.image = QImage((QSizeF(inTop.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    shown.image.setDevicePixelRatio(ratio);
+    shown.image.fill(Qt::transparent);
+    top->render(&shown.image, QPoint(), QRegion(inTop));
+    shown.inWindow = QRegion(inTop);
   }
-  const QRegion region(inTop);
-  store->beginPaint(region);
-  if (!CopyRows(store->paintDevice(), shown, inTop.topLeft())) {
+  const QPoint at = shown.inWindow.boundingRect().topLeft();
+  store->beginPaint(shown.inWindow);
+  if (!CopyRows(store->paintDevice(), shown.image, at)) {
     QPainter painter(store->paintDevice());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(inTop.topLeft(), shown);
+    painter.drawImage(at, shown.image);
   }
   store->endPaint();
-  store->flush(region, handle);
+  store->flush(shown.inWindow, handle);
   return true;
 }
 
@@ -207,12 +207,25 @@ QImage TransferProgressBar::DrawnByStyle(const QRect& area) {
 }
 
 void TransferProgressBar::ForgetStepsIfLookChanged() {
+  // The range changes without an event, and so does the bar's place in the
+  // window when one of its parents other than the window moves.
+  if (lookKnown_ && minimum() == stepsLook_.minimum && maximum() == stepsLook_.maximum &&
+      parentWidget() == window())
+    return;
   const Look look = CurrentLook();
   if (!(look == stepsLook_)) {
     steps_.clear();
     shownSteps_.clear();
     stepsLook_ = look;
   }
+  lookKnown_ = true;
+}
+
+bool TransferProgressBar::event(QEvent* event) {
+  // A change of size, place, palette, style, state, screen or window
+  // activation all reach the bar as events.
+  if (event->type() != QEvent::Paint) lookKnown_ = false;
+  return QProgressBar::event(event);
 }
 
 void TransferProgressBar::paintEvent(QPaintEvent* event) {

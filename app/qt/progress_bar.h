@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QProgressBar>
 #include <QSize>
 #include <QStyleOptionProgressBar>
@@ -34,6 +35,7 @@ class TransferProgressBar final : public QProgressBar {
   void ShowPosition(int position);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   // Without text the option is filled in without formatting the text that
   // it would not show: setValue fills one in at every call only to decide
@@ -69,6 +71,11 @@ class TransferProgressBar final : public QProgressBar {
   // cannot take it that way and Qt must paint the strip itself.
   bool PutUpStep(int filled);
   void ForgetStepsIfLookChanged();
+  // Whether the look is still the one last worked out: nothing but paints
+  // has reached the bar since. A transfer runs without the event loop, so
+  // its steps work out the look once, at the first, instead of at every
+  // pixel: that touched half a dozen objects of the window each time.
+  bool lookKnown_ = false;
   // Whether `position` shows the same fill as the current value, answered
   // for most positions of a transfer from the run of values kept for it.
   bool SameFill(int position);
@@ -97,7 +104,11 @@ class TransferProgressBar final : public QProgressBar {
   // strip painted through QWidget::repaint costs some five times what it
   // costs to copy it into the backing store and flush it, as Qt itself does
   // at the end of a repaint.
-  std::vector<QImage> shownSteps_;
+  struct ShownStep {
+    QImage image;
+    QRegion inWindow;  // where it goes, in the window's coordinates
+  };
+  std::vector<ShownStep> shownSteps_;
 };
 
 }  // namespace app::qt
