@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace app::qt {
@@ -17,6 +18,10 @@ namespace {
 // The style draws the fill inside a frame of a few pixels, so its end lies
 // within this margin of the proportion of the whole width.
 constexpr int kMargin = 4;
+
+// Qt's value of the bar is brought up to the position shown once the fill
+// has moved this many pixels past it.
+constexpr int kValueStepPixels = 8;
 
 // Copies the rows of `strip` into `device` at `at` (logical pixels) when the
 // device is an image that takes them as they are: for a strip a few pixels
@@ -62,8 +67,23 @@ int TransferProgressBar::FilledPixels(int value) const {
   return static_cast<int>((qint64(value) - minimum()) * width() / range);
 }
 
+int TransferProgressBar::ShownValue() const { return value() == valueSet_ ? shownValue_ : value(); }
+
+void TransferProgressBar::SetValueQuietly(int position) {
+  // setValue asks for a paint of the whole bar, at once or at the next
+  // paint, which the strip painted next would then carry out with it. The
+  // strip is all that changed. Updates are held off around it as
+  // setUpdatesEnabled would, without the whole paint that it asks for when
+  // they are let through again.
+  const bool held = testAttribute(Qt::WA_UpdatesDisabled);
+  setAttribute(Qt::WA_UpdatesDisabled, true);
+  setValue(position);
+  setAttribute(Qt::WA_UpdatesDisabled, held);
+  valueSet_ = shownValue_ = value();
+}
+
 bool TransferProgressBar::SameFill(int position) {
-  const int current = value();
+  const int current = ShownValue();
   if (current != sameFillValue_ || width() != sameFillWidth_ || minimum() != sameFillMinimum_ ||
       maximum() != sameFillMaximum_) {
     sameFillValue_ = current;
@@ -88,7 +108,7 @@ bool TransferProgressBar::SameFill(int position) {
 
 void TransferProgressBar::RepaintChange(int shown) {
   const int from = FilledPixels(shown);
-  const int to = FilledPixels(value());
+  const int to = FilledPixels(ShownValue());
   const int left = std::max(0, std::min(from, to) - kMargin);
   const int right = std::min(width(), std::max(from, to) + kMargin);
   repaint(QRect(left, 0, right - left, height()));
@@ -98,23 +118,26 @@ void TransferProgressBar::ShowPosition(int position) {
   // Qt repaints a bar at once only after a change of several pixels and
   // leaves smaller ones to the event loop, which does not run during a
   // transfer: each changed pixel is painted here, and only the strip that
-  // changed. setValue itself works out a whole style option at each call,
-  // which for the 4096 positions of a transfer cost as much as the paints.
+  // changed.
+  if ((position < minimum() || position > maximum()) && (minimum() != 0 || maximum() != 0)) return;
+  // A value set from outside since the last position is where this one
+  // goes on from.
+  if (value() != valueSet_) valueSet_ = shownValue_ = value();
   if (SameFill(position) && position != maximum()) return;
   const int shown = PaintedValue();
-  // setValue asks for a paint of the whole bar, at once or at the next
-  // paint, which the strip painted next would then carry out with it. The
-  // strip is all that changed. Updates are held off around it as
-  // setUpdatesEnabled would, without the whole paint that it asks for when
-  // they are let through again.
-  const bool held = testAttribute(Qt::WA_UpdatesDisabled);
-  setAttribute(Qt::WA_UpdatesDisabled, true);
-  setValue(position);
-  setAttribute(Qt::WA_UpdatesDisabled, held);
-  if (!isVisible() || FilledPixels(shown) == FilledPixels(position)) return;
+  const int filled = FilledPixels(position);
+  shownValue_ = position;
+  // Qt's value, which is also what assistive technologies are told, follows
+  // the picture every few pixels and at both ends: setValue works out a
+  // whole style option and an accessibility event at each call, which at
+  // every pixel cost as much as the paints themselves.
+  if (isTextVisible() || position == minimum() || position == maximum() ||
+      std::abs(filled - FilledPixels(valueSet_)) >= kValueStepPixels)
+    SetValueQuietly(position);
+  if (!isVisible() || FilledPixels(shown) == filled) return;
   // One pixel further is the step of every position but the first of a
   // transfer.
-  if (FilledPixels(position) == FilledPixels(shown) + 1 && PutUpStep(FilledPixels(position))) return;
+  if (filled == FilledPixels(shown) + 1 && PutUpStep(filled)) return;
   RepaintChange(shown);
 }
 
@@ -130,7 +153,7 @@ bool TransferProgressBar::PutUpStep(int filled) {
   // The paint that the window's render makes of this widget counts as the
   // one that puts the step up.
   if (!shown.image.isNull()) {
-    paintedValue_ = value();
+    paintedValue_ = ShownValue();
     ++paintCount_;
   } else {
     // Painted by the window as a repaint would, this widget's strip included.
@@ -176,7 +199,7 @@ void TransferProgressBar::initStyleOption(QStyleOptionProgressBar* option) const
   if (orientation() == Qt::Horizontal) option->state |= QStyle::State_Horizontal;
   option->minimum = minimum();
   option->maximum = maximum();
-  option->progress = value();
+  option->progress = ShownValue();
   option->textAlignment = alignment();
   option->textVisible = false;
   option->text.clear();
@@ -230,7 +253,7 @@ bool TransferProgressBar::event(QEvent* event) {
 
 void TransferProgressBar::paintEvent(QPaintEvent* event) {
   ForgetStepsIfLookChanged();
-  const int filled = FilledPixels(value());
+  const int filled = FilledPixels(ShownValue());
   const QRect step = StepStrip(filled);
   const bool isStep = filled >= 0 && step.contains(event->rect());
   const auto index = static_cast<std::size_t>(std::max(filled, 0));
@@ -245,7 +268,7 @@ void TransferProgressBar::paintEvent(QPaintEvent* event) {
       steps_[index] = std::move(drawn);
     }
   }
-  paintedValue_ = value();
+  paintedValue_ = ShownValue();
   ++paintCount_;
 }
 

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QSize>
 #include <QStyleOptionProgressBar>
+#include <limits>
 #include <vector>
 
 namespace app::qt {
@@ -19,6 +20,9 @@ class TransferProgressBar final : public QProgressBar {
 
   // The value shown by the last paint; -1 before the first one.
   int PaintedValue() const { return paintedValue_; }
+  // The position that the bar shows. value() follows it to within a few
+  // pixels of fill during a transfer, and exactly at both ends of the range.
+  int ShownValue() const;
   int PaintCount() const { return paintCount_; }
   // How many times the style itself drew the bar; the other paints put up
   // a strip that it drew before.
@@ -30,8 +34,8 @@ class TransferProgressBar final : public QProgressBar {
   // showing the current value, at once.
   void RepaintChange(int shown);
   // Shows `position` on the screen before it returns. A position that would
-  // not change a single pixel is not even taken as the value: the picture
-  // is the same, and Qt's own work for a new value is most of a transfer's.
+  // not change a single pixel is not even taken as the position shown: the
+  // picture is the same.
   void ShowPosition(int position);
 
  protected:
@@ -79,6 +83,8 @@ class TransferProgressBar final : public QProgressBar {
   // Whether `position` shows the same fill as the current value, answered
   // for most positions of a transfer from the run of values kept for it.
   bool SameFill(int position);
+  // setValue without the whole repaint that it would ask for.
+  void SetValueQuietly(int position);
 
   // The values [sameFillFrom_, sameFillTo_) fill as many pixels as
   // sameFillValue_ does, for the width and range they were worked out for:
@@ -91,6 +97,9 @@ class TransferProgressBar final : public QProgressBar {
   int sameFillMinimum_ = 0;
   int sameFillMaximum_ = 0;
 
+  // The position shown, while value() is still the one last set here.
+  int shownValue_ = 0;
+  int valueSet_ = std::numeric_limits<int>::min();
   int paintedValue_ = -1;
   int paintCount_ = 0;
   int styleDrawCount_ = 0;

@@ -121,6 +121,7 @@ class WindowTransferTest : public QObject {
   void instrumentsHeaderUnderBothMarks();
   void progressIsPaintedOnlyWhenItChanges();
   void progressStripsLookLikeAWholePaint();
+  void progressJumpsLookLikeAWholePaint();
   void progressOptionIsTheOneQtFillsIn();
   void repaintNowShowsWhatWaitedForTheLoop();
   void busyCursorDoesNotNest();
@@ -495,24 +496,46 @@ void WindowTransferTest::progressIsPaintedOnlyWhenItChanges() {
     QVERIFY(bar.isVisible());
     const int paintsAtShow = bar.PaintCount();
     QVERIFY(paintsAtShow > 0);
+    QSignalSpy valueChanges(&bar, &QProgressBar::valueChanged);
     for (int position = 1; position <= maximum; ++position) {
       if (position == maximum / 2 && bar.width() != fullWidth) {
         bar.resize(fullWidth, bar.height());
         bar.repaint();
       }
       feedback.SetProgressPosition(position);
-      // What is on the screen fills as much of the bar as the position does.
+      // What is on the screen fills as much of the bar as the position does,
+      // and Qt's value, what assistive technologies are told, stays within a
+      // few pixels of it.
       if (bar.FilledPixels(bar.PaintedValue()) != bar.FilledPixels(position))
         QFAIL(qPrintable(QStringLiteral("width %1: position %2 shown as %3").arg(bar.width()).arg(position).arg(
             bar.PaintedValue())));
+      if (std::abs(bar.FilledPixels(bar.value()) - bar.FilledPixels(position)) >= 8)
+        QFAIL(qPrintable(QStringLiteral("position %1: value %2").arg(position).arg(bar.value())));
     }
     QCOMPARE(bar.PaintedValue(), maximum);
+    QCOMPARE(bar.value(), maximum);
+    // Not one value a pixel: a value costs as much as a paint.
+    const int fills = startWidth + fullWidth;
+    QVERIFY2(valueChanges.size() >= fills / 32 && valueChanges.size() <= fills / 8 + 4,
+             qPrintable(QString::number(valueChanges.size())));
     const int paints = bar.PaintCount() - paintsAtShow;
     QVERIFY2(paints >= fullWidth / 2 && paints <= startWidth + fullWidth + 4, qPrintable(QString::number(paints)));
     feedback.ShowProgress(false);
     QVERIFY(!bar.isVisible());
   }
 }
+
+namespace {
+
+QImage BarOnScreen(TForm1& form) {
+  const QWidget& bar = *form.ProgressBar1;
+  return form.screen()
+      ->grabWindow(form.winId(), bar.x(), bar.y(), bar.width(), bar.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
 
 // Every step's strip, drawn by the style or put up again from an earlier
 // transfer, looks exactly like a whole paint of the bar at that position;
@@ -522,12 +545,7 @@ void WindowTransferTest::progressStripsLookLikeAWholePaint() {
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   app::qt::TransferProgressBar& bar = *form.ProgressBar1;
-  const auto onScreen = [&] {
-    return form.screen()
-        ->grabWindow(form.winId(), bar.x(), bar.y(), bar.width(), bar.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-  };
+  const auto onScreen = [&] { return BarOnScreen(form); };
   app::qt::WindowFeedback feedback(form, bar);
   for (const char* pass : {"first transfer", "second transfer", "new highlight"}) {
     if (std::string(pass) == "new highlight") {
@@ -563,6 +581,26 @@ void WindowTransferTest::progressStripsLookLikeAWholePaint() {
       QVERIFY2(qRed(filled) > qBlue(filled), "the new highlight is not shown");
     }
   }
+}
+
+// Positions a few pixels apart, fewer than Qt's value waits for, are each
+// shown whole: the strip painted reaches the new end of the fill.
+void WindowTransferTest::progressJumpsLookLikeAWholePaint() {
+  TForm1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  app::qt::TransferProgressBar& bar = *form.ProgressBar1;
+  app::qt::WindowFeedback feedback(form, bar);
+  feedback.ShowProgress(true);
+  const int jump = 6 * (bar.maximum() - bar.minimum()) / bar.width();
+  for (int position = jump; position <= bar.maximum(); position += jump) {
+    feedback.SetProgressPosition(position);
+    const QImage painted = BarOnScreen(form);
+    bar.repaint();
+    if (BarOnScreen(form) != painted)
+      QFAIL(qPrintable(QStringLiteral("the bar at %1 differs from a whole paint").arg(position)));
+  }
+  feedback.ShowProgress(false);
 }
 
 // The bar fills in its style option itself when it has no text to show;
