@@ -28,7 +28,8 @@ inline std::int64_t SimulatorCounter(const char* name) {
 }
 
 // Runs `oneTransfer` once to warm up, then once per iteration on a bus of
-// `latencyUs` per call, and reports wall_over_bus and wall_over_driver.
+// `latencyUs` per call, and reports own_us (the program's own time a
+// transfer, outside the driver's calls), wall_over_bus and wall_over_driver.
 template <typename OneTransfer>
 void MeasureTransfers(benchmark::State& state, int latencyUs, OneTransfer&& oneTransfer) {
   if (Simulator() == nullptr) {
@@ -48,6 +49,7 @@ void MeasureTransfers(benchmark::State& state, int latencyUs, OneTransfer&& oneT
   }
   const double busNs = static_cast<double>(SimulatorCounter("gpibsim_bus_time_ns") - busBefore);
   const double driverNs = static_cast<double>(SimulatorCounter("gpibsim_driver_time_ns") - driverBefore);
+  state.counters["own_us"] = (wallNs - driverNs) / 1000.0 / static_cast<double>(state.iterations());
   if (busNs > 0) {
     state.counters["wall_over_bus"] = wallNs / busNs;
     state.counters["wall_over_driver"] = wallNs / driverNs;
