@@ -31,6 +31,7 @@ void LoadGpibDriver() {
     ShowDriverErrorBox("LoadLibrary FAILED!  " + std::to_string(errorNumber));
     EndProgramAfterDriverFailure();
   }
+  ++Gpib.LoadCount;
 
   // Every name is looked up, even after one is missing, so the binding is
   // the same whichever name a faulty library lacks.
@@ -49,13 +50,18 @@ void LoadGpibDriver() {
   if (!complete) {
     RunEndOfProgramCleanups();
     ShowDriverErrorBox("GetProcAddress FAILED!");
-    CloseDriverLibrary(Gpib.DriverLibrary);
+    UnloadGpibDriver();
     EndProgramAfterDriverFailure();
   }
 }
 
 void UnloadGpibDriver() {
-  if (Gpib.DriverLibrary != nullptr) CloseDriverLibrary(Gpib.DriverLibrary);
+  // Another window of the same process, or the window closing after a
+  // failure report, may come after the last load was undone: the loader
+  // would then read freed memory.
+  if (Gpib.LoadCount == 0) return;
+  CloseDriverLibrary(Gpib.DriverLibrary);
+  if (--Gpib.LoadCount == 0) Gpib.DriverLibrary = nullptr;
 }
 
 std::int32_t CurrentIbsta() { return *Gpib.user_ibsta; }

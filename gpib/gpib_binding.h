@@ -13,6 +13,9 @@ namespace gpib {
 // and read at each use, never copied.
 struct GpibBinding {
   DriverLibraryHandle DriverLibrary = nullptr;
+  // Loads of DriverLibrary that no unload has undone yet: the loader counts
+  // them too, and a close beyond them would close a handle no longer open.
+  int LoadCount = 0;
   const volatile std::int32_t* user_ibsta = nullptr;
   const volatile std::int32_t* user_iberr = nullptr;
   const volatile std::int32_t* user_ibcnt = nullptr;
@@ -38,7 +41,7 @@ extern std::int32_t CommandDevice;
 // failure in an error box and ends the program.
 void LoadGpibDriver();
 
-// Undoes one load if a transfer has ever loaded the library.
+// Undoes one load, if one is left that no unload has undone.
 void UnloadGpibDriver();
 
 // Current status values, read through the bound addresses.

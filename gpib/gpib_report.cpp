@@ -73,7 +73,7 @@ void ReportGpibError(const std::string& message) {
   }
   // Release the instrument rather than leave it in remote.
   Gpib.ibonl(DataDevice, 0);
-  CloseDriverLibrary(Gpib.DriverLibrary);
+  UnloadGpibDriver();
   EndProgramAfterDriverFailure();
 }
 

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(EachName, MissingName,
                          ::testing::Values("user_ibsta", "user_ibcnt", "ibdev", "ibrsp", "ibtrg", "ibwait",
                                            "ibwrt"));
 
-TEST_F(Binding, EveryTransferLoadsAgainAndTheCloseUnloadsOnce) {
+TEST_F(Binding, EveryTransferLoadsAgainAndEachCloseUndoesOneLoad) {
   gpib::LoadGpibDriver();
   gpib::LoadGpibDriver();
   std::vector<std::string> expected = OpenThenLookUps();
@@ -158,6 +158,13 @@ TEST_F(Binding, EveryTransferLoadsAgainAndTheCloseUnloadsOnce) {
   loaderCalls.clear();
   gpib::UnloadGpibDriver();
   EXPECT_EQ(loaderCalls, std::vector<std::string>{"close"});
+  gpib::UnloadGpibDriver();
+  EXPECT_EQ(loaderCalls, (std::vector<std::string>{"close", "close"}));
+  // A third close (another window of the same process) has no load left to
+  // undo.
+  gpib::UnloadGpibDriver();
+  EXPECT_EQ(loaderCalls, (std::vector<std::string>{"close", "close"}));
+  EXPECT_EQ(gpib::Gpib.DriverLibrary, nullptr);
 }
 
 TEST_F(Binding, UnloadWithoutAnyTransferDoesNothing) {
@@ -198,6 +205,9 @@ TEST_F(Binding, FailureReportShowsFourBoxesReleasesTheDeviceThenUnloads) {
   EXPECT_EQ(entryCalls, std::vector<std::string>{"ibonl -7 0"});
   EXPECT_EQ(loaderCalls, std::vector<std::string>{"close"});
   EXPECT_TRUE(cleanedUp) << "the clean-up must run before the first box";
+  // The window closing afterwards finds the library already closed.
+  gpib::UnloadGpibDriver();
+  EXPECT_EQ(loaderCalls, std::vector<std::string>{"close"});
 }
 
 TEST_F(Binding, CleanUpsRunOnceNewestFirstAndUnregisterWhenDone) {
