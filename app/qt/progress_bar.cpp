@@ -120,9 +120,10 @@ void TransferProgressBar::ShowPosition(int position) {
   // transfer: each changed pixel is painted here, and only the strip that
   // changed.
   if ((position < minimum() || position > maximum()) && (minimum() != 0 || maximum() != 0)) return;
-  // A value set from outside since the last position is where this one
-  // goes on from.
-  if (value() != valueSet_) valueSet_ = shownValue_ = value();
+  // Goes on from the position shown, which is a value set from outside
+  // since the last position if there was one.
+  shownValue_ = ShownValue();
+  valueSet_ = value();
   if (SameFill(position) && position != maximum()) return;
   const int shown = PaintedValue();
   const int filled = FilledPixels(position);

@@ -75,12 +75,7 @@ class TransferProgressBar final : public QProgressBar {
   // cannot take it that way and Qt must paint the strip itself.
   bool PutUpStep(int filled);
   void ForgetStepsIfLookChanged();
-  // Whether the look is still the one last worked out: nothing but paints
-  // has reached the bar since. A transfer runs without the event loop, so
-  // its steps work out the look once, at the first, instead of at every
-  // pixel: that touched half a dozen objects of the window each time.
-  bool lookKnown_ = false;
-  // Whether `position` shows the same fill as the current value, answered
+  // Whether `position` shows the same fill as the position shown, answered
   // for most positions of a transfer from the run of values kept for it.
   bool SameFill(int position);
   // setValue without the whole repaint that it would ask for.
@@ -96,6 +91,12 @@ class TransferProgressBar final : public QProgressBar {
   int sameFillWidth_ = -1;
   int sameFillMinimum_ = 0;
   int sameFillMaximum_ = 0;
+
+  // Whether the look is still the one last worked out: nothing but paints
+  // has reached the bar since. A transfer runs without the event loop, so
+  // its steps work out the look once, at the first, instead of at every
+  // pixel: that touched half a dozen objects of the window each time.
+  bool lookKnown_ = false;
 
   // The position shown, while value() is still the one last set here.
   int shownValue_ = 0;
