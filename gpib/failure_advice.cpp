@@ -2,15 +2,13 @@
 
 #include <array>
 
+#include "gpib/gpib_status.h"
+
 namespace gpib {
 
 namespace {
 
-constexpr std::int32_t kTmo = 0x4000;
-constexpr std::int32_t kEdvr = 0;
-constexpr std::int32_t kEnol = 2;
-constexpr std::int32_t kEabo = 6;
-constexpr std::int32_t kEneb = 7;
+constexpr std::int32_t kTmo = kIbstaTmo;
 
 // Linux's errno numbers, whatever the platform this is built for: they are
 // what the Linux kernel gives linux-gpib.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gpib/gpib_status.h"
 #include "gpib/program_end.h"
 
 namespace gpib {

@@ -26,7 +26,4 @@ using IbwaitEntry = std::int32_t(GPIB_CALL*)(std::int32_t ud, std::int32_t mask)
 using IbwrtEntry = std::int32_t(GPIB_CALL*)(std::int32_t ud, const void* buf,
                                             std::int32_t cnt);
 
-// Status word bit that marks a failed call.
-inline constexpr std::int32_t kIbstaErr = 0x8000;
-
 }  // namespace gpib

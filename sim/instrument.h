@@ -7,51 +7,52 @@
 #include <cstdint>
 
 #include "gpib/gpib_entry_types.h"
+#include "gpib/gpib_status.h"
 #include "sim/sim_config.h"
 
 namespace gpibsim {
 
 // Status word bits and error codes as the driver reports them.
-inline constexpr std::int32_t kCmpl = 0x0100;
-inline constexpr std::int32_t kEnd = 0x2000;
-inline constexpr std::int32_t kTmo = 0x4000;
+inline constexpr std::int32_t kCmpl = gpib::kIbstaCmpl;
+inline constexpr std::int32_t kEnd = gpib::kIbstaEnd;
+inline constexpr std::int32_t kTmo = gpib::kIbstaTmo;
 inline constexpr std::int32_t kErr = gpib::kIbstaErr;
-inline constexpr std::int32_t kEdvr = 0;
-inline constexpr std::int32_t kEarg = 4;
-inline constexpr std::int32_t kEabo = 6;
-inline constexpr std::int32_t kEneb = 7;
+using gpib::kEabo;
+using gpib::kEarg;
+using gpib::kEdvr;
+using gpib::kEneb;
 
 // What one call leaves in user_ibsta, user_iberr and user_ibcnt.
 struct Outcome {
-    std::int32_t ibsta;
-    std::int32_t iberr;
-    std::int32_t ibcnt;
+  std::int32_t ibsta;
+  std::int32_t iberr;
+  std::int32_t ibcnt;
 };
 
 using Record = std::array<unsigned char, kRecordSize>;
 
 class Instrument {
-public:
-    // The data address was opened: a new conversation with these settings.
-    void start(Config config);
-    const Config& config() const { return config_; }
+ public:
+  // The data address was opened: a new conversation with these settings.
+  void start(Config config);
+  const Config& config() const { return config_; }
 
-    // A read of `count` bytes (count >= 0) from the data address.
-    Outcome read(unsigned char* buffer, std::int32_t count);
-    // Bytes written to the command address.
-    void receive(const unsigned char* bytes, std::int32_t count);
+  // A read of `count` bytes (count >= 0) from the data address.
+  Outcome read(unsigned char* buffer, std::int32_t count);
+  // Bytes written to the command address.
+  void receive(const unsigned char* bytes, std::int32_t count);
 
-private:
-    Outcome read_sample(unsigned char* buffer, std::int32_t count);
-    Outcome read_header(unsigned char* buffer, std::int32_t count);
-    Record record(std::int64_t read) const;
-    Record record_from_file(std::int64_t read) const;
-    int sample(std::int64_t read) const;
+ private:
+  Outcome read_sample(unsigned char* buffer, std::int32_t count);
+  Outcome read_header(unsigned char* buffer, std::int32_t count);
+  Record record(std::int64_t read) const;
+  Record record_from_file(std::int64_t read) const;
+  int sample(std::int64_t read) const;
 
-    Config config_;
-    std::int64_t samples_read_ = 0;
-    std::size_t header_read_ = 0;
-    bool header_requested_ = false;
+  Config config_;
+  std::int64_t samples_read_ = 0;
+  std::size_t header_read_ = 0;
+  bool header_requested_ = false;
 };
 
 }  // namespace gpibsim

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "gpib/gpib_status.h"
+
 namespace gpibsim {
 
 inline constexpr std::size_t kHeaderSize = 27;
@@ -20,30 +22,30 @@ using Header = std::array<unsigned char, kHeaderSize>;
 inline constexpr char kDefaultHeaderText[] = "110+0000+00005.0E-031.0E-06";
 
 struct Config {
-    int channels = 1;
-    // Sample values from GPIBSIM_WAVEFORM; empty means the built-in waveform.
-    std::vector<int> waveform;
-    // Raw bytes from GPIBSIM_RECORDS; empty means records are formatted.
-    std::vector<unsigned char> records;
-    Header header = default_header();
+  int channels = 1;
+  // Sample values from GPIBSIM_WAVEFORM; empty means the built-in waveform.
+  std::vector<int> waveform;
+  // Raw bytes from GPIBSIM_RECORDS; empty means records are formatted.
+  std::vector<unsigned char> records;
+  Header header = default_header();
 
-    std::int32_t data_handle = 1;
-    std::int32_t command_handle = 2;
-    std::int32_t ibdev_iberr = 0;
+  std::int32_t data_handle = 1;
+  std::int32_t command_handle = 2;
+  std::int32_t ibdev_iberr = 0;
 
-    // 1-based sample read that fails; 0 means none does.
-    std::int64_t fail_read = 0;
-    std::int32_t fail_ibsta = 0xC100;
-    std::int32_t fail_iberr = 6;
-    std::int32_t fail_ibcnt = 0;
+  // 1-based sample read that fails; 0 means none does.
+  std::int64_t fail_read = 0;
+  std::int32_t fail_ibsta = 0xC100;
+  std::int32_t fail_iberr = gpib::kEabo;
+  std::int32_t fail_ibcnt = 0;
 
-    // Sample read number -> bytes it delivers.
-    std::map<std::int64_t, int> short_reads;
+  // Sample read number -> bytes it delivers.
+  std::map<std::int64_t, int> short_reads;
 
-    std::int64_t latency_us = 0;
-    std::string log_path;
+  std::int64_t latency_us = 0;
+  std::string log_path;
 
-    static Header default_header();
+  static Header default_header();
 };
 
 // Reads all GPIBSIM_ variables. Problems go to stderr, one line each.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gpib/failure_advice.h"
+#include "gpib/gpib_status.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ TEST_P(AdviceTable, NamesTheLikelyCause) {
   EXPECT_EQ(FailureAdvice(c.ibsta, c.iberr, c.ibcntl), c.advice);
 }
 
-constexpr std::int32_t kErr = 0x8000;
-constexpr std::int32_t kErrTmoCmpl = 0xC100;
+constexpr std::int32_t kErr = gpib::kIbstaErr;
+constexpr std::int32_t kErrTmoCmpl = gpib::kIbstaErr | gpib::kIbstaTmo | gpib::kIbstaCmpl;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AdviceTable,

@@ -10,6 +10,7 @@
 
 #include "drivers/gpib-adapter/backend_choice.h"
 #include "gpib/gpib_entry_types.h"
+#include "gpib/gpib_status.h"
 
 #define GPIB_ADAPTER_EXPORT __attribute__((visibility("default")))
 
@@ -24,15 +25,12 @@ namespace {
 using gpib_adapter::Backend;
 using gpib_adapter::CallStatus;
 
-constexpr std::int32_t kEdvr = 0;
-constexpr std::int32_t kEarg = 4;
-
 // No backend: the driver failed (EDVR), and the count carries the system
 // error that says a needed library is missing, as linux-gpib leaves an
 // errno there on EDVR.
-constexpr CallStatus kNoDriver{gpib::kIbstaErr, kEdvr, ELIBACC};
+constexpr CallStatus kNoDriver{gpib::kIbstaErr, gpib::kEdvr, ELIBACC};
 // A negative 32-bit count would reach the backend as a huge unsigned one.
-constexpr CallStatus kNegativeCount{gpib::kIbstaErr, kEarg, 0};
+constexpr CallStatus kNegativeCount{gpib::kIbstaErr, gpib::kEarg, 0};
 
 // Calls and the copy of their status happen under one lock, so a copy never
 // mixes two calls.

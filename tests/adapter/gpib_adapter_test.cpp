@@ -14,6 +14,7 @@
 
 #include "gpib/failure_advice.h"
 #include "gpib/gpib_entry_types.h"
+#include "gpib/gpib_status.h"
 #include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
@@ -26,13 +27,13 @@ using testing_support::RunProcess;
 using testing_support::ScratchDir;
 using testing_support::SimulatorSettings;
 
-constexpr std::int32_t kCmpl = 0x0100;
-constexpr std::int32_t kCmplEnd = 0x2100;
-constexpr std::int32_t kErr = 0x8000;
-constexpr std::int32_t kErrTmoCmpl = 0xC100;
-constexpr std::int32_t kEdvr = 0;
-constexpr std::int32_t kEarg = 4;
-constexpr std::int32_t kEabo = 6;
+using gpib::kEabo;
+using gpib::kEarg;
+using gpib::kEdvr;
+constexpr std::int32_t kCmpl = gpib::kIbstaCmpl;
+constexpr std::int32_t kCmplEnd = gpib::kIbstaCmpl | gpib::kIbstaEnd;
+constexpr std::int32_t kErr = gpib::kIbstaErr;
+constexpr std::int32_t kErrTmoCmpl = gpib::kIbstaErr | gpib::kIbstaTmo | gpib::kIbstaCmpl;
 
 struct Status {
   std::int32_t ibsta, iberr, ibcnt;

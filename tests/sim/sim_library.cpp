@@ -14,38 +14,37 @@ extern char** environ;
 namespace simtest {
 
 std::ostream& operator<<(std::ostream& out, const Status& status) {
-    return out << "{ibsta 0x" << std::hex << static_cast<std::uint32_t>(status.ibsta)
-               << std::dec << ", iberr " << status.iberr << ", ibcnt " << status.ibcnt << "}";
+  return out << "{ibsta 0x" << std::hex << static_cast<std::uint32_t>(status.ibsta) << std::dec << ", iberr "
+             << status.iberr << ", ibcnt " << status.ibcnt << "}";
 }
 
 namespace {
 
 template <class T>
 T required(const SimLibrary& sim, const char* name) {
-    void* address = sim.symbol(name);
-    if (address == nullptr) throw std::runtime_error(std::string("no export ") + name);
-    return reinterpret_cast<T>(address);
+  void* address = sim.symbol(name);
+  if (address == nullptr) throw std::runtime_error(std::string("no export ") + name);
+  return reinterpret_cast<T>(address);
 }
 
 }  // namespace
 
-SimLibrary::SimLibrary(const std::string& path)
-    : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-    if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
-    ibsta_ = required<const std::int32_t*>(*this, "user_ibsta");
-    iberr_ = required<const std::int32_t*>(*this, "user_iberr");
-    ibcnt_ = required<const std::int32_t*>(*this, "user_ibcnt");
-    ibclr = required<gpib::IbclrEntry>(*this, "ibclr");
-    ibdev = required<gpib::IbdevEntry>(*this, "ibdev");
-    ibonl = required<gpib::IbonlEntry>(*this, "ibonl");
-    ibrd = required<gpib::IbrdEntry>(*this, "ibrd");
-    ibwrt = required<gpib::IbwrtEntry>(*this, "ibwrt");
-    // Left null in the variants that lack one of them.
-    ibrsp = reinterpret_cast<gpib::IbrspEntry>(symbol("ibrsp"));
-    ibtrg = reinterpret_cast<gpib::IbtrgEntry>(symbol("ibtrg"));
-    ibwait = reinterpret_cast<gpib::IbwaitEntry>(symbol("ibwait"));
-    bus_time_ns = required<std::int64_t (*)()>(*this, "gpibsim_bus_time_ns");
-    call_count = required<std::int64_t (*)()>(*this, "gpibsim_call_count");
+SimLibrary::SimLibrary(const std::string& path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+  if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
+  ibsta_ = required<const std::int32_t*>(*this, "user_ibsta");
+  iberr_ = required<const std::int32_t*>(*this, "user_iberr");
+  ibcnt_ = required<const std::int32_t*>(*this, "user_ibcnt");
+  ibclr = required<gpib::IbclrEntry>(*this, "ibclr");
+  ibdev = required<gpib::IbdevEntry>(*this, "ibdev");
+  ibonl = required<gpib::IbonlEntry>(*this, "ibonl");
+  ibrd = required<gpib::IbrdEntry>(*this, "ibrd");
+  ibwrt = required<gpib::IbwrtEntry>(*this, "ibwrt");
+  // Left null in the variants that lack one of them.
+  ibrsp = reinterpret_cast<gpib::IbrspEntry>(symbol("ibrsp"));
+  ibtrg = reinterpret_cast<gpib::IbtrgEntry>(symbol("ibtrg"));
+  ibwait = reinterpret_cast<gpib::IbwaitEntry>(symbol("ibwait"));
+  bus_time_ns = required<std::int64_t (*)()>(*this, "gpibsim_bus_time_ns");
+  call_count = required<std::int64_t (*)()>(*this, "gpibsim_call_count");
 }
 
 SimLibrary::~SimLibrary() { dlclose(handle_); }
@@ -53,68 +52,65 @@ SimLibrary::~SimLibrary() { dlclose(handle_); }
 void* SimLibrary::symbol(const char* name) const { return dlsym(handle_, name); }
 
 Read SimLibrary::read(std::int32_t ud, std::int32_t count) {
-    constexpr std::size_t kGuard = 8;
-    Read result{{}, std::string(static_cast<std::size_t>(count) + kGuard, Read::kUnwritten)};
-    const std::int32_t returned = ibrd(ud, result.buffer.data(), count);
-    result.status = status();
-    EXPECT_EQ(returned, result.status.ibsta) << "ibrd must return the new ibsta";
-    EXPECT_TRUE(result.unwritten_from(static_cast<std::size_t>(count)))
-        << "ibrd wrote beyond the count it was given";
-    return result;
+  constexpr std::size_t kGuard = 8;
+  Read result{{}, std::string(static_cast<std::size_t>(count) + kGuard, Read::kUnwritten)};
+  const std::int32_t returned = ibrd(ud, result.buffer.data(), count);
+  result.status = status();
+  EXPECT_EQ(returned, result.status.ibsta) << "ibrd must return the new ibsta";
+  EXPECT_TRUE(result.unwritten_from(static_cast<std::size_t>(count))) << "ibrd wrote beyond the count it was given";
+  return result;
 }
 
 std::int32_t SimLibrary::request_header() {
-    const std::int32_t command = open_command();
-    ibclr(command);
-    ibwrt(command, "N0", 2);
-    return command;
+  const std::int32_t command = open_command();
+  ibclr(command);
+  ibwrt(command, "N0", 2);
+  return command;
 }
 
 Transfer short_transfer(SimLibrary& sim, int records) {
-    Transfer transfer;
-    const std::int32_t data = sim.open_data();
-    sim.ibclr(data);
-    for (int i = 0; i < records; ++i) transfer.records.push_back(sim.read(data, 7).delivered());
-    const std::int32_t command = sim.request_header();
-    for (int i = 0; i < 27; ++i) transfer.header += sim.read(data, 1).delivered();
-    sim.ibonl(data, 0);
-    sim.ibonl(command, 0);
-    return transfer;
+  Transfer transfer;
+  const std::int32_t data = sim.open_data();
+  sim.ibclr(data);
+  for (int i = 0; i < records; ++i) transfer.records.push_back(sim.read(data, 7).delivered());
+  const std::int32_t command = sim.request_header();
+  for (int i = 0; i < 27; ++i) transfer.header += sim.read(data, 1).delivered();
+  sim.ibonl(data, 0);
+  sim.ibonl(command, 0);
+  return transfer;
 }
 
-void set_variable(const char* name, const std::string& value) {
-    ASSERT_EQ(setenv(name, value.c_str(), 1), 0) << name;
-}
+void set_variable(const char* name, const std::string& value) { ASSERT_EQ(setenv(name, value.c_str(), 1), 0) << name; }
 
 std::vector<std::string> file_lines(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 void SimTest::SetUp() {
-    std::vector<std::string> names;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("GPIBSIM_", 0) == 0) names.push_back(text.substr(0, text.find('=')));
-    }
-    for (const auto& name : names) unsetenv(name.c_str());
+  std::vector<std::string> names;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    if (text.rfind("GPIBSIM_", 0) == 0) names.push_back(text.substr(0, text.find('=')));
+  }
+  for (const auto& name : names) unsetenv(name.c_str());
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "gpibsim-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    dir_ = pattern;
+  std::string pattern = (std::filesystem::temp_directory_path() / "gpibsim-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+  dir_ = pattern;
 }
 
 void SimTest::TearDown() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
 }
 
 std::filesystem::path SimTest::file(const std::string& name, const std::string& bytes) const {
-    const auto where = dir_ / name;
-    std::ofstream(where, std::ios::binary) << bytes;
-    return where;
+  const auto where = dir_ / name;
+  std::ofstream(where, std::ios::binary) << bytes;
+  return where;
 }
 
 }  // namespace simtest

@@ -2,107 +2,106 @@
 // types the program uses.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "gpib/gpib_entry_types.h"
+#include "gpib/gpib_status.h"
 
 namespace simtest {
 
-inline constexpr std::int32_t kCmpl = 0x0100;
-inline constexpr std::int32_t kEnd = 0x2000;
-inline constexpr std::int32_t kTmo = 0x4000;
+inline constexpr std::int32_t kCmpl = gpib::kIbstaCmpl;
+inline constexpr std::int32_t kEnd = gpib::kIbstaEnd;
+inline constexpr std::int32_t kTmo = gpib::kIbstaTmo;
 inline constexpr std::int32_t kErr = gpib::kIbstaErr;
-inline constexpr std::int32_t kEdvr = 0;
-inline constexpr std::int32_t kEarg = 4;
-inline constexpr std::int32_t kEabo = 6;
-inline constexpr std::int32_t kEneb = 7;
+using gpib::kEabo;
+using gpib::kEarg;
+using gpib::kEdvr;
+using gpib::kEneb;
 
 inline constexpr char kDefaultHeader[] = "110+0000+00005.0E-031.0E-06";
 
 struct Status {
-    std::int32_t ibsta;
-    std::int32_t iberr;
-    std::int32_t ibcnt;
-    bool operator==(const Status&) const = default;
+  std::int32_t ibsta;
+  std::int32_t iberr;
+  std::int32_t ibcnt;
+  bool operator==(const Status&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Status& status);
 
 // One ibrd: the status it left and its whole buffer, which starts out
 // filled with kUnwritten so that stray writes show.
 struct Read {
-    static constexpr char kUnwritten = '\xA5';
-    Status status;
-    std::string buffer;
+  static constexpr char kUnwritten = '\xA5';
+  Status status;
+  std::string buffer;
 
-    std::string delivered() const {
-        return buffer.substr(0, static_cast<std::size_t>(status.ibcnt));
-    }
-    bool unwritten_from(std::size_t index) const {
-        return buffer.find_first_not_of(kUnwritten, index) == std::string::npos;
-    }
+  std::string delivered() const { return buffer.substr(0, static_cast<std::size_t>(status.ibcnt)); }
+  bool unwritten_from(std::size_t index) const {
+    return buffer.find_first_not_of(kUnwritten, index) == std::string::npos;
+  }
 };
 
 class SimLibrary {
-public:
-    explicit SimLibrary(const std::string& path = GPIBSIM_LIBRARY);
-    ~SimLibrary();
-    SimLibrary(const SimLibrary&) = delete;
-    SimLibrary& operator=(const SimLibrary&) = delete;
+ public:
+  explicit SimLibrary(const std::string& path = GPIBSIM_LIBRARY);
+  ~SimLibrary();
+  SimLibrary(const SimLibrary&) = delete;
+  SimLibrary& operator=(const SimLibrary&) = delete;
 
-    // nullptr when the library lacks the name.
-    void* symbol(const char* name) const;
-    Status status() const { return {*ibsta_, *iberr_, *ibcnt_}; }
+  // nullptr when the library lacks the name.
+  void* symbol(const char* name) const;
+  Status status() const { return {*ibsta_, *iberr_, *ibcnt_}; }
 
-    gpib::IbclrEntry ibclr;
-    gpib::IbdevEntry ibdev;
-    gpib::IbonlEntry ibonl;
-    gpib::IbrdEntry ibrd;
-    gpib::IbrspEntry ibrsp;
-    gpib::IbtrgEntry ibtrg;
-    gpib::IbwaitEntry ibwait;
-    gpib::IbwrtEntry ibwrt;
-    std::int64_t (*bus_time_ns)();
-    std::int64_t (*call_count)();
+  gpib::IbclrEntry ibclr;
+  gpib::IbdevEntry ibdev;
+  gpib::IbonlEntry ibonl;
+  gpib::IbrdEntry ibrd;
+  gpib::IbrspEntry ibrsp;
+  gpib::IbtrgEntry ibtrg;
+  gpib::IbwaitEntry ibwait;
+  gpib::IbwrtEntry ibwrt;
+  std::int64_t (*bus_time_ns)();
+  std::int64_t (*call_count)();
 
-    // The program's calls, with its addresses and settings.
-    std::int32_t open_data() { return ibdev(0, 14, 0, 11, 1, 0); }
-    std::int32_t open_command() { return ibdev(0, 15, 0, 13, 1, 0); }
-    Read read(std::int32_t ud, std::int32_t count);
-    // Opens the command address and sends "N0"; returns its handle.
-    std::int32_t request_header();
+  // The program's calls, with its addresses and settings.
+  std::int32_t open_data() { return ibdev(0, 14, 0, 11, 1, 0); }
+  std::int32_t open_command() { return ibdev(0, 15, 0, 13, 1, 0); }
+  Read read(std::int32_t ud, std::int32_t count);
+  // Opens the command address and sends "N0"; returns its handle.
+  std::int32_t request_header();
 
-private:
-    void* handle_;
-    const std::int32_t* ibsta_;
-    const std::int32_t* iberr_;
-    const std::int32_t* ibcnt_;
+ private:
+  void* handle_;
+  const std::int32_t* ibsta_;
+  const std::int32_t* iberr_;
+  const std::int32_t* ibcnt_;
 };
 
 // The start of a default-sized transfer: the first records and the header.
 struct Transfer {
-    std::vector<std::string> records;
-    std::string header;
-    bool operator==(const Transfer&) const = default;
+  std::vector<std::string> records;
+  std::string header;
+  bool operator==(const Transfer&) const = default;
 };
 Transfer short_transfer(SimLibrary& sim, int records);
 
 // Each test starts without GPIBSIM_ variables and with its own folder.
 class SimTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
+ protected:
+  void SetUp() override;
+  void TearDown() override;
 
-    std::filesystem::path file(const std::string& name, const std::string& bytes) const;
-    std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+  std::filesystem::path file(const std::string& name, const std::string& bytes) const;
+  std::filesystem::path path(const std::string& name) const { return dir_ / name; }
 
-private:
-    std::filesystem::path dir_;
+ private:
+  std::filesystem::path dir_;
 };
 
 void set_variable(const char* name, const std::string& value);
