@@ -1,9 +1,9 @@
 #include "drivers/gpib-adapter/machine_facts.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 
 namespace gpib_adapter {
@@ -25,6 +25,35 @@ std::string WithoutComments(const std::string& text) {
   return kept;
 }
 
+bool IsWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// Where `word` stands on its own in `text`, from `from` on.
+std::size_t FindWord(const std::string& text, const std::string& word, std::size_t from) {
+  for (std::size_t at = text.find(word, from); at != std::string::npos; at = text.find(word, at + 1)) {
+    const bool startsWord = at == 0 || !IsWordCharacter(text[at - 1]);
+    const std::size_t end = at + word.size();
+    if (startsWord && (end == text.size() || !IsWordCharacter(text[end]))) return at;
+  }
+  return std::string::npos;
+}
+
+std::size_t SkipBlanks(const std::string& text, std::size_t at) {
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) ++at;
+  return at;
+}
+
+// The value of `minor = …` in a section's body, or the empty text.
+std::string MinorOf(const std::string& body) {
+  const std::size_t minor = FindWord(body, "minor", 0);
+  if (minor == std::string::npos) return {};
+  std::size_t at = SkipBlanks(body, minor + 5);
+  if (at >= body.size() || body[at] != '=') return {};
+  at = SkipBlanks(body, at + 1);
+  std::size_t end = at;
+  while (end < body.size() && IsWordCharacter(body[end])) ++end;
+  return body.substr(at, end - at);
+}
+
 // linux-gpib reads its numbers with strtol in base 0.
 bool IsZero(const std::string& number) {
   char* end = nullptr;
@@ -44,14 +73,15 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 }  // namespace
 
 bool DeclaresBoardZero(const std::string& gpibConf) {
-  static const std::regex interfaceSection(R"(\binterface\s*\{([^}]*)\})");
-  static const std::regex minorSetting(R"(\bminor\s*=\s*([0-9A-Za-z_]+))");
   const std::string text = WithoutComments(gpibConf);
-  for (auto section = std::sregex_iterator(text.begin(), text.end(), interfaceSection);
-       section != std::sregex_iterator(); ++section) {
-    const std::string body = (*section)[1];
-    std::smatch minor;
-    if (std::regex_search(body, minor, minorSetting) && IsZero(minor[1])) return true;
+  for (std::size_t at = FindWord(text, "interface", 0); at != std::string::npos;
+       at = FindWord(text, "interface", at + 1)) {
+    const std::size_t open = SkipBlanks(text, at + 9);
+    if (open >= text.size() || text[open] != '{') continue;
+    const std::size_t close = text.find('}', open);
+    if (IsZero(MinorOf(text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1)))) {
+      return true;
+    }
   }
   return false;
 }
