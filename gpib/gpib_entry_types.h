@@ -26,4 +26,10 @@ using IbwaitEntry = std::int32_t(GPIB_CALL*)(std::int32_t ud, std::int32_t mask)
 using IbwrtEntry = std::int32_t(GPIB_CALL*)(std::int32_t ud, const void* buf,
                                             std::int32_t cnt);
 
+// Not one of the names the program needs: a driver may export it as
+// gpib_failure_advice to explain, in one line of plain words, why its last
+// call failed (nullptr when it has nothing to add to the status). The Linux
+// adapter libgpib-32.so does, since it can look at the machine.
+using FailureAdviceEntry = const char*(GPIB_CALL*)();
+
 }  // namespace gpib

@@ -22,6 +22,16 @@ constexpr std::array<const char*, 21> kErrorNames = {
     "ENEB", "EDMA", nullptr, "EOIP", "ECAP", "EFSO", nullptr,
     "EBUS", "ESTB", "ESRQ", nullptr, nullptr, nullptr, "ETAB"};
 
+// The driver's own line when it offers one, else the program's table.
+std::string AdviceForCurrentStatus() {
+  const auto driverAdvice =
+      reinterpret_cast<FailureAdviceEntry>(FindDriverSymbol(Gpib.DriverLibrary, "gpib_failure_advice"));
+  if (driverAdvice != nullptr) {
+    if (const char* line = driverAdvice()) return line;
+  }
+  return FailureAdvice(CurrentIbsta(), CurrentIberr());
+}
+
 std::string UpperHex(std::uint32_t value) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(value));
@@ -67,7 +77,7 @@ void ReportGpibError(const std::string& message) {
   ShowDriverErrorBox(CountText(CurrentIbcntl()));
   // The boxes speak the driver's language; an operator at a real card also
   // needs the likely cause and what to do about it.
-  if (const std::string advice = FailureAdvice(CurrentIbsta(), CurrentIberr(), CurrentIbcntl()); !advice.empty()) {
+  if (const std::string advice = AdviceForCurrentStatus(); !advice.empty()) {
     std::fprintf(stderr, "%s\n", advice.c_str());
     std::fflush(stderr);
   }

@@ -1,8 +1,12 @@
-// The plain-words line after the four boxes: which status values give which
-// advice, and that everything else gives none.
+// The plain-words line after the four boxes, from the program's own table:
+// which status values give which advice, that everything else gives none,
+// and that each platform reads only lines that are true there.
+#include "gpib/failure_advice.h"
+
 #include <gtest/gtest.h>
 
-#include "gpib/failure_advice.h"
+#include <string>
+
 #include "gpib/gpib_status.h"
 
 namespace {
@@ -13,7 +17,6 @@ struct AdviceCase {
   const char* what;
   std::int32_t ibsta;
   std::int32_t iberr;
-  std::int32_t ibcntl;
   const char* advice;  // "" for none
 };
 
@@ -23,7 +26,7 @@ class AdviceTable : public ::testing::TestWithParam<AdviceCase> {};
 
 TEST_P(AdviceTable, NamesTheLikelyCause) {
   const AdviceCase& c = GetParam();
-  EXPECT_EQ(FailureAdvice(c.ibsta, c.iberr, c.ibcntl), c.advice);
+  EXPECT_EQ(FailureAdvice(c.ibsta, c.iberr), c.advice);
 }
 
 constexpr std::int32_t kErr = gpib::kIbstaErr;
@@ -31,25 +34,33 @@ constexpr std::int32_t kErrTmoCmpl = gpib::kIbstaErr | gpib::kIbstaTmo | gpib::k
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AdviceTable,
-    ::testing::Values(
-        AdviceCase{"adapter without backend (ELIBACC)", kErr, 0, 79, gpib::kAdviceNoDriver},
-        AdviceCase{"no device file (ENOENT)", kErr, 0, 2, gpib::kAdviceNoDeviceFile},
-        AdviceCase{"no driver behind the file (ENODEV)", kErr, 0, 19, gpib::kAdviceNoDeviceFile},
-        AdviceCase{"no driver behind the file (ENXIO)", kErr, 0, 6, gpib::kAdviceNoDeviceFile},
-        AdviceCase{"not in group gpib (EACCES)", kErr, 0, 13, gpib::kAdviceNoPermission},
-        AdviceCase{"not allowed (EPERM)", kErr, 0, 1, gpib::kAdviceNoPermission},
-        AdviceCase{"no listener (ENOL)", kErr, 2, 0, gpib::kAdviceNoListener},
-        AdviceCase{"read time-out (EABO)", kErrTmoCmpl, 6, 0, gpib::kAdviceNoListener},
-        AdviceCase{"abort without time-out (EABO)", kErr, 6, 3, gpib::kAdviceNoListener},
-        AdviceCase{"time-out under another code", kErrTmoCmpl, 4, 0, gpib::kAdviceNoListener},
-        AdviceCase{"no board 0 (ENEB)", kErr, 7, 0, gpib::kAdviceNoBoard},
-        // The count decides only for EDVR: ENOL's 2 is not ENOENT's.
-        AdviceCase{"EDVR with an unknown system error", kErr, 0, 5, ""},
-        AdviceCase{"EDVR with no system error (the simulator)", kErr, 0, 0, ""},
-        AdviceCase{"the system error's number under another code", kErr, 4, 13, ""},
-        AdviceCase{"ECIC", kErr, 1, 0, ""},
-        AdviceCase{"EARG", kErr, 4, 0, ""},
-        AdviceCase{"unnamed code", kErr, 9, 79, ""},
-        AdviceCase{"negative code", kErr, -1, 2, ""}));
+    ::testing::Values(AdviceCase{"no listener (ENOL)", kErr, gpib::kEnol, gpib::kAdviceNoListener},
+                      AdviceCase{"read time-out (EABO)", kErrTmoCmpl, gpib::kEabo, gpib::kAdviceNoListener},
+                      AdviceCase{"abort without time-out (EABO)", kErr, gpib::kEabo, gpib::kAdviceNoListener},
+                      AdviceCase{"time-out under another code", kErrTmoCmpl, gpib::kEarg, gpib::kAdviceNoListener},
+                      AdviceCase{"no board 0 (ENEB)", kErr, gpib::kEneb, gpib::kAdviceNoBoard},
+                      // A system error's number means something only to its
+                      // driver: the table does not guess.
+                      AdviceCase{"driver error (EDVR)", kErr, gpib::kEdvr, ""},
+                      AdviceCase{"ECIC", kErr, gpib::kEcic, ""}, AdviceCase{"EARG", kErr, gpib::kEarg, ""},
+                      AdviceCase{"unnamed code", kErr, 9, ""}, AdviceCase{"negative code", kErr, -1, ""}));
+
+// What a line may not say on a platform: another platform's tools.
+#ifdef _WIN32
+const char* const kForeignWords[] = {"modprobe", "gpib_config", "gpib.conf", "/dev/", "sudo", "adduser", "minor ="};
+#else
+const char* const kForeignWords[] = {"NI MAX", "GPIB-32.dll", "Windows"};
+#endif
+
+TEST(AdviceOfThisPlatform, NeverNamesAnotherPlatformsTools) {
+  for (std::int32_t iberr = -1; iberr <= 21; ++iberr) {
+    for (std::int32_t ibsta : {kErr, kErrTmoCmpl, 0}) {
+      const std::string advice = FailureAdvice(ibsta, iberr);
+      for (const char* word : kForeignWords) {
+        EXPECT_EQ(advice.find(word), std::string::npos) << "iberr " << iberr << ", ibsta " << ibsta << ": " << advice;
+      }
+    }
+  }
+}
 
 }  // namespace

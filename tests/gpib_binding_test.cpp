@@ -1,6 +1,8 @@
 // The driver binding over a loader of this test's own, which sees every
 // load, look-up and unload, and a failure UI that records the boxes and
 // turns the end of the program into an exception the test can catch.
+#include "gpib/gpib_binding.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,7 +11,7 @@
 #include <vector>
 
 #include "gpib/driver_library.h"
-#include "gpib/gpib_binding.h"
+#include "gpib/failure_advice.h"
 #include "gpib/gpib_report.h"
 #include "gpib/program_end.h"
 
@@ -30,6 +32,14 @@ std::int32_t GPIB_CALL FakeIbonl(std::int32_t ud, std::int32_t v) {
   return 0;
 }
 std::int32_t GPIB_CALL FakeUnused(std::int32_t) { return 0; }
+
+// The optional line a driver may give; the test says what it returns.
+const char* driverAdvice = nullptr;
+const char* GPIB_CALL FakeAdvice() {
+  entryCalls.push_back("gpib_failure_advice");
+  return driverAdvice;
+}
+bool exportsAdvice = false;
 
 std::map<std::string, void*> Exports() {
   return {{"user_ibsta", &fake_ibsta},
@@ -59,6 +69,7 @@ void* FindDriverSymbol(DriverLibraryHandle library, const char* name) {
   EXPECT_EQ(library, &fakeLibrary);
   loaderCalls.push_back(std::string("find ") + name);
   if (missingNames.count(name) != 0) return nullptr;
+  if (std::string(name) == "gpib_failure_advice") return exportsAdvice ? reinterpret_cast<void*>(&FakeAdvice) : nullptr;
   return Exports().at(name);
 }
 
@@ -100,6 +111,8 @@ class Binding : public ::testing::Test {
     loadFails = false;
     loadErrorNumber = 0;
     missingNames.clear();
+    exportsAdvice = false;
+    driverAdvice = nullptr;
     gpib::Gpib = {};
     gpib::DataDevice = 0;
     gpib::SetDriverFailureUi(&ui);
@@ -203,12 +216,70 @@ TEST_F(Binding, FailureReportShowsFourBoxesReleasesTheDeviceThenUnloads) {
   EXPECT_EQ(ui.boxes, (std::vector<std::string>{"1-ibdev error  ibsta = $8100  iberr = 0",
                                                 "ibsta ===>   ERR  CMPL", "iberr ===>   EDVR", "ibcntl = -1"}));
   EXPECT_EQ(entryCalls, std::vector<std::string>{"ibonl -7 0"});
-  EXPECT_EQ(loaderCalls, std::vector<std::string>{"close"});
+  // The optional name is looked up while the library is still loaded.
+  EXPECT_EQ(loaderCalls, (std::vector<std::string>{"find gpib_failure_advice", "close"}));
   EXPECT_TRUE(cleanedUp) << "the clean-up must run before the first box";
   // The window closing afterwards finds the library already closed.
+  loaderCalls.clear();
   gpib::UnloadGpibDriver();
-  EXPECT_EQ(loaderCalls, std::vector<std::string>{"close"});
+  EXPECT_TRUE(loaderCalls.empty());
 }
+
+struct AdviceCase {
+  const char* what;
+  bool exported;
+  const char* driverLine;  // what the driver's gpib_failure_advice returns
+  std::int32_t iberr;
+  std::string printed;  // what follows the four boxes on stderr
+  std::vector<std::string> calls;
+};
+
+void PrintTo(const AdviceCase& c, std::ostream* out) { *out << c.what; }
+
+class AdviceAfterTheBoxes : public Binding, public ::testing::WithParamInterface<AdviceCase> {};
+
+TEST_P(AdviceAfterTheBoxes, TheDriversOwnLineWinsOverTheTable) {
+  const AdviceCase& c = GetParam();
+  exportsAdvice = c.exported;
+  driverAdvice = c.driverLine;
+  gpib::LoadGpibDriver();
+  fake_ibsta = 0x8000;
+  fake_iberr = c.iberr;
+  fake_ibcnt = 9;
+  gpib::DataDevice = -1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ExitCodeOf([] { gpib::ReportGpibError("1-ibdev error"); }), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed);
+  EXPECT_EQ(ui.boxes.size(), 4u) << "the advice is no box of the report";
+  EXPECT_EQ(entryCalls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdviceAfterTheBoxes,
+    ::testing::Values(
+        AdviceCase{"the driver explains",
+                   true,
+                   "Load the card's module.",
+                   0,
+                   "Load the card's module.\n",
+                   {"gpib_failure_advice", "ibonl -1 0"}},
+        AdviceCase{"the driver's line wins over the table's",
+                   true,
+                   "No such board.",
+                   2,
+                   "No such board.\n",
+                   {"gpib_failure_advice", "ibonl -1 0"}},
+        AdviceCase{"the driver has nothing to add",
+                   true,
+                   nullptr,
+                   2,
+                   std::string(gpib::kAdviceNoListener) + "\n",
+                   {"gpib_failure_advice", "ibonl -1 0"}},
+        AdviceCase{
+            "the driver says nothing more is to be said", true, "", 2, "", {"gpib_failure_advice", "ibonl -1 0"}},
+        AdviceCase{
+            "a driver without the name", false, nullptr, 7, std::string(gpib::kAdviceNoBoard) + "\n", {"ibonl -1 0"}},
+        AdviceCase{"neither has a line", false, nullptr, 0, "", {"ibonl -1 0"}}));
 
 TEST_F(Binding, CleanUpsRunOnceNewestFirstAndUnregisterWhenDone) {
   std::vector<int> order;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace gpib_adapter {
@@ -33,6 +34,10 @@ class Backend {
 
   // The status of the calling thread's last call into the backend.
   virtual CallStatus LastStatus() = 0;
+
+  // One line of plain words on why a call failed with `failed` and what
+  // mends it, when this backend can tell more than the status says.
+  virtual std::optional<std::string> DiagnoseFailure(const CallStatus& failed) = 0;
 };
 
 // Each returns nullptr when its library cannot be loaded or lacks a name

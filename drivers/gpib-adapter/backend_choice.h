@@ -2,14 +2,21 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "drivers/gpib-adapter/backend.h"
 
 namespace gpib_adapter {
 
+struct BackendChoice {
+  std::unique_ptr<Backend> backend;  // nullptr when none can be used
+  // When there is none: the one line that tells the operator what to do.
+  std::string advice;
+};
+
 // linux-gpib, failing that NI-488.2; GPIB_ADAPTER_BACKEND=linux-gpib|ni
-// allows only that one. When none can be used, one line on stderr tells the
-// operator what to install, and the result is nullptr.
-std::unique_ptr<Backend> ChooseBackend();
+// allows only that one. When none can be used, one line on stderr names
+// each library that was tried and the loader's reason.
+BackendChoice ChooseBackend();
 
 }  // namespace gpib_adapter

@@ -1,10 +1,11 @@
 // linux-gpib's libgpib.so.0. Its entries take C ints but for the byte
-// counts of ibrd and ibwrt, which are longs. The status of a call is in the
-// globals ibsta, iberr, ibcnt and ibcntl (a long), and per thread through
-// ThreadIbsta() and friends; on EDVR, ibcntl holds the system's errno.
-#include <climits>
-
+// counts of ibrd and ibwrt, which are longs. The status of a call is read
+// through ThreadIbsta(), ThreadIberr() and ThreadIbcntl() (a long), which
+// every release since 2002 has: its globals ibsta, iberr and ibcntl are
+// not updated at all when ibdev fails on the configuration file. On EDVR,
+// the count holds an errno.
 #include "drivers/gpib-adapter/backend.h"
+#include "drivers/gpib-adapter/linux_gpib_diagnosis.h"
 #include "drivers/gpib-adapter/shared_object.h"
 
 namespace gpib_adapter {
@@ -37,30 +38,14 @@ class LinuxGpib final : public Backend {
       reason = library_.Error();
       return false;
     }
-    const bool entries = library_.Bind(ibdev_, "ibdev") && library_.Bind(ibclr_, "ibclr") &&
-                         library_.Bind(ibonl_, "ibonl") && library_.Bind(ibrd_, "ibrd") &&
-                         library_.Bind(ibwrt_, "ibwrt") && library_.Bind(ibrsp_, "ibrsp") &&
-                         library_.Bind(ibtrg_, "ibtrg") && library_.Bind(ibwait_, "ibwait");
-    if (!entries) {
-      reason = library_.Error();
-      return false;
-    }
-    // The per-thread values are right even when another thread of the
-    // process talks to the bus too; the globals are the fallback of older
-    // releases.
-    perThread_ = library_.Bind(threadIbsta_, "ThreadIbsta") &&
-                 library_.Bind(threadIberr_, "ThreadIberr") &&
-                 library_.Bind(threadIbcntl_, "ThreadIbcntl");
-    if (!perThread_) {
-      ibsta_ = static_cast<const volatile int*>(library_.Find("ibsta"));
-      iberr_ = static_cast<const volatile int*>(library_.Find("iberr"));
-      ibcntl_ = static_cast<const volatile long*>(library_.Find("ibcntl"));
-      if (ibsta_ == nullptr || iberr_ == nullptr || ibcntl_ == nullptr) {
-        reason = library_.Error();
-        return false;
-      }
-    }
-    return true;
+    const bool bound = library_.Bind(ibdev_, "ibdev") && library_.Bind(ibclr_, "ibclr") &&
+                       library_.Bind(ibonl_, "ibonl") && library_.Bind(ibrd_, "ibrd") &&
+                       library_.Bind(ibwrt_, "ibwrt") && library_.Bind(ibrsp_, "ibrsp") &&
+                       library_.Bind(ibtrg_, "ibtrg") && library_.Bind(ibwait_, "ibwait") &&
+                       library_.Bind(threadIbsta_, "ThreadIbsta") && library_.Bind(threadIberr_, "ThreadIberr") &&
+                       library_.Bind(threadIbcntl_, "ThreadIbcntl");
+    if (!bound) reason = library_.Error();
+    return bound;
   }
 
   std::int32_t ibdev(std::int32_t board, std::int32_t pad, std::int32_t sad, std::int32_t tmo,
@@ -81,8 +66,11 @@ class LinuxGpib final : public Backend {
 
   CallStatus LastStatus() override {
     // ibcntl rather than ibcnt: it is the one that carries an errno whole.
-    if (perThread_) return {threadIbsta_(), threadIberr_(), Narrow(threadIbcntl_())};
-    return {*ibsta_, *iberr_, Narrow(*ibcntl_)};
+    return {threadIbsta_(), threadIberr_(), Narrow(threadIbcntl_())};
+  }
+
+  std::optional<std::string> DiagnoseFailure(const CallStatus& failed) override {
+    return DiagnoseLinuxGpibFailure(failed);
   }
 
  private:
@@ -95,13 +83,9 @@ class LinuxGpib final : public Backend {
   IbrspFunction ibrsp_ = nullptr;
   UnitFunction ibtrg_ = nullptr;
   IbwaitFunction ibwait_ = nullptr;
-  bool perThread_ = false;
   IntStatusFunction threadIbsta_ = nullptr;
   IntStatusFunction threadIberr_ = nullptr;
   LongStatusFunction threadIbcntl_ = nullptr;
-  const volatile int* ibsta_ = nullptr;
-  const volatile int* iberr_ = nullptr;
-  const volatile long* ibcntl_ = nullptr;
 };
 
 }  // namespace

@@ -1,11 +1,15 @@
 // NI-488.2 for Linux, libni4882.so (64-bit only). Byte counts are size_t,
 // the entries return the status word as an unsigned long, and the status of
-// the calling thread's last call comes from the functions Ibsta(), Iberr()
-// and Ibcnt(); the library exports no status variables.
+// the last call comes from the functions Ibsta(), Iberr() and Ibcnt(), each
+// an unsigned long. NI documents these as process-wide (any thread's call
+// changes them; ThreadIbsta() and its kin are the per-thread forms): they
+// are right here because the adapter holds its lock from each call until
+// its status has been read.
 #include <cstddef>
 
 #include "drivers/gpib-adapter/backend.h"
 #include "drivers/gpib-adapter/shared_object.h"
+#include "gpib/gpib_status.h"
 
 namespace gpib_adapter {
 
@@ -19,11 +23,17 @@ using IbrdFunction = unsigned long (*)(int ud, void* buffer, std::size_t count);
 using IbwrtFunction = unsigned long (*)(int ud, const void* buffer, std::size_t count);
 using IbrspFunction = unsigned long (*)(int ud, char* poll);
 using IbwaitFunction = unsigned long (*)(int ud, int mask);
-using IntStatusFunction = int (*)(void);
-using CountFunction = unsigned long (*)(void);
+using StatusFunction = unsigned long (*)(void);
 }
 
 std::int32_t Narrow(unsigned long value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+// NI-488.2 has no device file of its own to look at: its own tools show
+// whether it sees the card.
+constexpr char kNoBoardAdvice[] =
+    "NI-488.2 for Linux cannot use GPIB board 0: see whether NI's own tools find the card (gpibexplorer should "
+    "list it as GPIB0; nipcibrd lists NI's PCI cards) and whether NI's kernel drivers are installed for the "
+    "running kernel, then try again.";
 
 class Ni4882 final : public Backend {
  public:
@@ -56,7 +66,12 @@ class Ni4882 final : public Backend {
   std::int32_t ibtrg(std::int32_t ud) override { return Narrow(ibtrg_(ud)); }
   std::int32_t ibwait(std::int32_t ud, std::int32_t mask) override { return Narrow(ibwait_(ud, mask)); }
 
-  CallStatus LastStatus() override { return {ibsta_(), iberr_(), Narrow(ibcnt_())}; }
+  CallStatus LastStatus() override { return {Narrow(ibsta_()), Narrow(iberr_()), Narrow(ibcnt_())}; }
+
+  std::optional<std::string> DiagnoseFailure(const CallStatus& failed) override {
+    if (failed.iberr == gpib::kEdvr || failed.iberr == gpib::kEneb) return kNoBoardAdvice;
+    return std::nullopt;
+  }
 
  private:
   SharedObject library_;
@@ -68,9 +83,9 @@ class Ni4882 final : public Backend {
   IbrspFunction ibrsp_ = nullptr;
   UnitFunction ibtrg_ = nullptr;
   IbwaitFunction ibwait_ = nullptr;
-  IntStatusFunction ibsta_ = nullptr;
-  IntStatusFunction iberr_ = nullptr;
-  CountFunction ibcnt_ = nullptr;
+  StatusFunction ibsta_ = nullptr;
+  StatusFunction iberr_ = nullptr;
+  StatusFunction ibcnt_ = nullptr;
 };
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,6 +19,7 @@ constexpr int kCommandPad = 15;
 struct Bus {
   std::mutex mutex;
   const char* backend = "?";
+  InvalidDescriptorAnswer invalidDescriptor = nullptr;
   gpibsim::Instrument instrument;
   std::string logPath = gpibsim::read_log_path();
   std::optional<int> dataUd;
@@ -39,23 +39,24 @@ void Log(const std::string& call) {
 BusStatus From(const gpibsim::Outcome& outcome) { return {outcome.ibsta, outcome.iberr, outcome.ibcnt}; }
 
 const BusStatus kDone{gpibsim::kCmpl, 0, 0};
-const BusStatus kBadHandle{gpibsim::kErr, gpibsim::kEdvr, 0};
 const BusStatus kBadArgument{gpibsim::kErr, gpibsim::kEarg, 0};
 
 bool IsData(int ud) { return bus.dataUd == ud; }
 bool IsCommand(int ud) { return bus.commandUd == ud; }
 bool IsOpen(int ud) { return IsData(ud) || IsCommand(ud); }
 
-long DeviceErrno() {
-  const char* value = std::getenv("GPIBSTANDIN_DEVICE_ERRNO");
-  return value != nullptr && *value != '\0' ? std::strtol(value, nullptr, 0) : 0;
+BusStatus BadHandle() {
+  return bus.invalidDescriptor != nullptr ? bus.invalidDescriptor() : BusStatus{gpibsim::kErr, gpibsim::kEdvr, 0};
 }
 
 }  // namespace
 
-void SetBackendName(const char* backend) { bus.backend = backend; }
+void SetBackend(const char* backend, InvalidDescriptorAnswer invalidDescriptor) {
+  bus.backend = backend;
+  bus.invalidDescriptor = invalidDescriptor;
+}
 
-int Open(int board, int pad, int sad, int tmo, int eot, int eos, BusStatus& status) {
+int Open(int board, int pad, int sad, int tmo, int eot, int eos, BusStatus& status, const BoardCheck& boardCheck) {
   std::lock_guard<std::mutex> lock(bus.mutex);
   if (board == 0 && pad == kDataPad) {
     bus.dataUd.reset();
@@ -65,10 +66,7 @@ int Open(int board, int pad, int sad, int tmo, int eot, int eos, BusStatus& stat
   }
   Log("ibdev " + std::to_string(board) + ' ' + std::to_string(pad) + ' ' + std::to_string(sad) + ' ' +
       std::to_string(tmo) + ' ' + std::to_string(eot) + ' ' + std::to_string(eos));
-  if (const long error = DeviceErrno(); error != 0) {
-    status = {gpibsim::kErr, gpibsim::kEdvr, error};
-    return -1;
-  }
+  if (boardCheck && !boardCheck(board, status)) return -1;
   const gpibsim::Config& config = bus.instrument.config();
   if (board != 0) {
     status = {gpibsim::kErr, gpibsim::kEneb, 0};
@@ -92,13 +90,13 @@ int Open(int board, int pad, int sad, int tmo, int eot, int eos, BusStatus& stat
 BusStatus Clear(int ud) {
   std::lock_guard<std::mutex> lock(bus.mutex);
   Log("ibclr " + std::to_string(ud));
-  return IsOpen(ud) ? kDone : kBadHandle;
+  return IsOpen(ud) ? kDone : BadHandle();
 }
 
 BusStatus Online(int ud, int online) {
   std::lock_guard<std::mutex> lock(bus.mutex);
   Log("ibonl " + std::to_string(ud) + ' ' + std::to_string(online));
-  if (!IsOpen(ud)) return kBadHandle;
+  if (!IsOpen(ud)) return BadHandle();
   if (online == 0) (IsData(ud) ? bus.dataUd : bus.commandUd).reset();
   return kDone;
 }
@@ -106,7 +104,7 @@ BusStatus Online(int ud, int online) {
 BusStatus Read(int ud, void* buffer, long count) {
   std::lock_guard<std::mutex> lock(bus.mutex);
   Log("ibrd " + std::to_string(ud) + ' ' + std::to_string(count));
-  if (!IsOpen(ud)) return kBadHandle;
+  if (!IsOpen(ud)) return BadHandle();
   if (count < 0 || count > INT_MAX || (buffer == nullptr && count > 0)) return kBadArgument;
   // The command address never talks: a read there runs into the time-out.
   if (!IsData(ud)) return {gpibsim::kErr | gpibsim::kTmo | gpibsim::kCmpl, gpibsim::kEabo, 0};
@@ -122,7 +120,7 @@ BusStatus Write(int ud, const void* buffer, long count) {
     bytes += hex;
   }
   Log("ibwrt " + std::to_string(ud) + ' ' + (bytes.empty() ? "-" : bytes) + ' ' + std::to_string(count));
-  if (!IsOpen(ud)) return kBadHandle;
+  if (!IsOpen(ud)) return BadHandle();
   if (count < 0 || count > INT_MAX || (buffer == nullptr && count > 0)) return kBadArgument;
   if (IsCommand(ud)) bus.instrument.receive(static_cast<const unsigned char*>(buffer), static_cast<std::int32_t>(count));
   return {gpibsim::kCmpl, 0, count};
@@ -131,7 +129,7 @@ BusStatus Write(int ud, const void* buffer, long count) {
 BusStatus SerialPoll(int ud, char* poll) {
   std::lock_guard<std::mutex> lock(bus.mutex);
   Log("ibrsp " + std::to_string(ud));
-  if (!IsOpen(ud)) return kBadHandle;
+  if (!IsOpen(ud)) return BadHandle();
   if (poll == nullptr) return kBadArgument;
   *poll = 0x40;  // a status byte the adapter must hand back unchanged
   return {gpibsim::kCmpl, 0, 1};
@@ -140,14 +138,14 @@ BusStatus SerialPoll(int ud, char* poll) {
 BusStatus Trigger(int ud) {
   std::lock_guard<std::mutex> lock(bus.mutex);
   Log("ibtrg " + std::to_string(ud));
-  return IsOpen(ud) ? kDone : kBadHandle;
+  return IsOpen(ud) ? kDone : BadHandle();
 }
 
 BusStatus Wait(int ud, int mask) {
   std::lock_guard<std::mutex> lock(bus.mutex);
   Log("ibwait " + std::to_string(ud) + ' ' + std::to_string(mask));
   // The status word a wait returns has CMPL and the device's state bits.
-  return IsOpen(ud) ? BusStatus{gpibsim::kCmpl | 0x0800, 0, 0} : kBadHandle;
+  return IsOpen(ud) ? BusStatus{gpibsim::kCmpl | 0x0800, 0, 0} : BadHandle();
 }
 
 }  // namespace standin

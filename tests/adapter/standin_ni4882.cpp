@@ -1,7 +1,12 @@
 // A stand-in for NI-488.2 for Linux's libni4882.so, as NI documents it:
 // size_t byte counts, the status word returned as an unsigned long, and the
-// calling thread's status read through Ibsta(), Iberr() and Ibcnt(); no
-// status variables are exported.
+// status of the last call read through Ibsta(), Iberr() and Ibcnt(), each
+// an unsigned long and process-wide: a call from any thread changes them
+// (NI's "Supplemental Calls for Multithreaded NI-488.2 Applications"; the
+// per-thread ThreadIbsta() and its kin are not used by the adapter). No
+// status variables are exported. A descriptor it never returned gets EDVR,
+// as NI documents for an invalid ud.
+#include <atomic>
 #include <cstddef>
 
 #include "tests/adapter/standin_bus.h"
@@ -10,11 +15,15 @@
 
 namespace {
 
-thread_local standin::BusStatus threadStatus;
+std::atomic<unsigned long> processIbsta{0};
+std::atomic<unsigned long> processIberr{0};
+std::atomic<unsigned long> processIbcnt{0};
 
 unsigned long Publish(const standin::BusStatus& status) {
-  threadStatus = status;
-  return static_cast<unsigned long>(static_cast<unsigned int>(status.ibsta));
+  processIbsta = static_cast<unsigned int>(status.ibsta);
+  processIberr = static_cast<unsigned int>(status.iberr);
+  processIbcnt = static_cast<unsigned long>(status.ibcnt);
+  return static_cast<unsigned int>(status.ibsta);
 }
 
 // A count beyond a long's range must reach the bus as such, not wrapped
@@ -22,7 +31,7 @@ unsigned long Publish(const standin::BusStatus& status) {
 long Count(std::size_t count) { return count > static_cast<std::size_t>(~0UL >> 1) ? -1 : static_cast<long>(count); }
 
 struct Name {
-  Name() { standin::SetBackendName("ni4882"); }
+  Name() { standin::SetBackend("ni4882"); }
 } name;
 
 }  // namespace
@@ -45,6 +54,6 @@ STANDIN_EXPORT unsigned long ibrsp(int ud, char* poll) { return Publish(standin:
 STANDIN_EXPORT unsigned long ibtrg(int ud) { return Publish(standin::Trigger(ud)); }
 STANDIN_EXPORT unsigned long ibwait(int ud, int mask) { return Publish(standin::Wait(ud, mask)); }
 
-STANDIN_EXPORT int Ibsta(void) { return threadStatus.ibsta; }
-STANDIN_EXPORT int Iberr(void) { return threadStatus.iberr; }
-STANDIN_EXPORT unsigned long Ibcnt(void) { return static_cast<unsigned long>(threadStatus.ibcnt); }
+STANDIN_EXPORT unsigned long Ibsta(void) { return processIbsta; }
+STANDIN_EXPORT unsigned long Iberr(void) { return processIberr; }
+STANDIN_EXPORT unsigned long Ibcnt(void) { return processIbcnt; }

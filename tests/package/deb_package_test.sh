@@ -76,8 +76,8 @@ env LD_LIBRARY_PATH="$root/$libdir" LC_ALL=C GPIB_ADAPTER_BACKEND= \
   "$root/usr/bin/nicolet2081-cli" --raw "$scratch/card.txt" 2>"$scratch/card.err"
 code=$?
 [ "$code" -eq 1 ] || fail "exit code $code without a GPIB driver"
-grep -q '^libgpib-32.so: no GPIB driver found' "$scratch/card.err" ||
-  fail "no line naming the drivers: $(cat "$scratch/card.err")"
-[ "$(tail -n1 "$scratch/card.err")" = "No GPIB driver is installed: install linux-gpib (Debian package libgpib0) or NI-488.2 for Linux, then try again." ] ||
+grep -q '^libgpib-32.so: no GPIB driver can be loaded: libgpib.so.0: .*; libni4882.so: ' "$scratch/card.err" ||
+  fail "no line naming the drivers and the loader's reasons: $(cat "$scratch/card.err")"
+[ "$(tail -n1 "$scratch/card.err")" = "No GPIB driver is installed: install linux-gpib (libgpib.so.0) or NI-488.2 for Linux (libni4882.so), then try again." ] ||
   fail "no plain-words line: $(cat "$scratch/card.err")"
 echo "PASS: $(basename "$deb"), lintian clean of errors, files, stripped, demo and adapter run"
