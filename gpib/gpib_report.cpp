@@ -66,8 +66,12 @@ void ReportGpibError(const std::string& message) {
   ShowDriverErrorBox(ErrorCodeText(CurrentIberr()));
   ShowDriverErrorBox(CountText(CurrentIbcntl()));
   // The boxes speak the driver's language; an operator at a real card also
-  // needs the likely cause and what to do about it.
-  if (const std::string advice = FailureAdvice(CurrentIbsta(), CurrentIberr(), CurrentIbcntl()); !advice.empty()) {
+  // needs the likely cause and what to do about it. The error code tells a
+  // cause only when the call set ERR: a read that merely fell short leaves
+  // it at 0 and its count means a number of bytes, not a system error.
+  if (const std::string advice = GpibCallFailed() ? FailureAdvice(CurrentIbsta(), CurrentIberr(), CurrentIbcntl())
+                                                  : std::string();
+      !advice.empty()) {
     std::fprintf(stderr, "%s\n", advice.c_str());
     std::fflush(stderr);
   }
