@@ -95,7 +95,11 @@ TEST(ExportFile, AReplacementCutShortBeforeItIsCopiedInLeavesTheTargetAsItWas) {
   CloseHandle(holder);
 #endif
   EXPECT_EQ(ReadFileBytes(kept), "old");
-  EXPECT_EQ(dir.Entries().size(), 2u) << "the replacement is removed";
+#ifdef _WIN32
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.txt"}) << "the replacement is removed";
+#else
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"kept.txt", "out.txt"})) << "the replacement is removed";
+#endif
 }
 
 #ifdef _WIN32
