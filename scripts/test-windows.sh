@@ -130,8 +130,10 @@ mkdir -p "$run32/planted" "$run32/alone"
 cp "$build32/sim/lib/GPIB-32.dll" "$run32/planted/"
 cp "$build32/cli/nicolet2081-cli.exe" "$run32/alone/"
 set +e
-(cd "$run32/planted" && GPIBSIM_LOG= WINEPATH= WINEPREFIX="$build32/wineprefix" "$wine32" ../alone/nicolet2081-cli.exe \
-  --raw raw.txt >out.log 2>err.log)
+# Unset, not empty: an empty WINEPATH leaves an empty entry in PATH, which
+# names the current folder.
+(cd "$run32/planted" && unset WINEPATH GPIBSIM_LOG &&
+  WINEPREFIX="$build32/wineprefix" "$wine32" ../alone/nicolet2081-cli.exe --raw raw.txt >out.log 2>err.log)
 code=$?
 set -e
 if [ "$code" -eq 1 ] && tr -d '\r' <"$run32/planted/err.log" | grep -qxF 'LoadLibrary FAILED!  126' &&
