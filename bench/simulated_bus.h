@@ -1,7 +1,8 @@
 // Timing whole transfers against the simulated bus. The simulator keeps two
 // clocks: the bus time it was asked to spend, and the time its calls really
 // took (a busy-wait on a virtual machine overshoots now and then). The wall
-// time over the second is the program's own share alone.
+// time over the second is the program's own share, once the time its
+// exports took to reach the disk is set apart: that depends on the disk.
 #pragma once
 
 #include <dlfcn.h>
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include "bench/sync_clock.h"
 
 namespace bench {
 
@@ -28,8 +31,10 @@ inline std::int64_t SimulatorCounter(const char* name) {
 }
 
 // Runs `oneTransfer` once to warm up, then once per iteration on a bus of
-// `latencyUs` per call, and reports own_us (the program's own time a
-// transfer, outside the driver's calls), wall_over_bus and wall_over_driver.
+// `latencyUs` per call, and reports sync_us (the time a transfer waits for
+// its export to reach the disk), own_us (the program's own time a transfer,
+// outside the driver's calls and that wait), wall_over_bus, and
+// wall_over_driver (the wall time without that wait over the driver's).
 template <typename OneTransfer>
 void MeasureTransfers(benchmark::State& state, int latencyUs, OneTransfer&& oneTransfer) {
   if (Simulator() == nullptr) {
@@ -42,6 +47,7 @@ void MeasureTransfers(benchmark::State& state, int latencyUs, OneTransfer&& oneT
   double wallNs = 0;
   const std::int64_t busBefore = SimulatorCounter("gpibsim_bus_time_ns");
   const std::int64_t driverBefore = SimulatorCounter("gpibsim_driver_time_ns");
+  const std::int64_t syncBefore = SyncTimeNs();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     oneTransfer();
@@ -49,10 +55,13 @@ void MeasureTransfers(benchmark::State& state, int latencyUs, OneTransfer&& oneT
   }
   const double busNs = static_cast<double>(SimulatorCounter("gpibsim_bus_time_ns") - busBefore);
   const double driverNs = static_cast<double>(SimulatorCounter("gpibsim_driver_time_ns") - driverBefore);
-  state.counters["own_us"] = (wallNs - driverNs) / 1000.0 / static_cast<double>(state.iterations());
+  const double syncNs = static_cast<double>(SyncTimeNs() - syncBefore);
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["sync_us"] = syncNs / 1000.0 / iterations;
+  state.counters["own_us"] = (wallNs - syncNs - driverNs) / 1000.0 / iterations;
   if (busNs > 0) {
     state.counters["wall_over_bus"] = wallNs / busNs;
-    state.counters["wall_over_driver"] = wallNs / driverNs;
+    state.counters["wall_over_driver"] = (wallNs - syncNs) / driverNs;
   }
 }
 

@@ -5,5 +5,6 @@
   "Scaled values use the decimal mark of the system's regional settings.\n"       \
   "An existing OUTPUT is replaced only by a complete file.\n"                      \
   "OUTPUT - writes the export to standard output (./- names a file).\n"            \
-  "The GPIB driver GPIB-32.dll is loaded from this program's folder, or from\n"  \
-  "where the GPIB card's software put it (the Windows system folder or PATH).\n"
+  "The GPIB driver GPIB-32.dll is looked for in this program's folder, then\n"  \
+  "in the Windows system folders, then along PATH; never in the current\n"       \
+  "folder.\n"

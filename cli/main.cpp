@@ -12,6 +12,7 @@
 #include "cli/interrupt_signals.h"
 #include "cli/system_error_text.h"
 #include "cli/terminal.h"
+#include "gpib/driver_library.h"
 #include "gpib/gpib_binding.h"
 #include "numbers/decimal_mark.h"
 #include "transfer/interruption.h"
@@ -72,6 +73,7 @@ int PrintAnswer(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  gpib::KeepWorkingFolderOutOfDriverSearch();
   cli::InstallInterruptSignals();
   cli::UseUtf8Console();
   transfer::DecimalMark = transfer::ReadSystemDecimalMark();

@@ -12,6 +12,9 @@ namespace {
 constexpr int kModuleNotFound = 126;
 }  // namespace
 
+// dlopen never looks in the working folder for a bare name.
+void KeepWorkingFolderOutOfDriverSearch() {}
+
 DriverLibraryHandle OpenDriverLibrary(int& errorNumber) {
   void* library = dlopen(kDriverFileName, RTLD_NOW | RTLD_LOCAL);
   errorNumber = 0;

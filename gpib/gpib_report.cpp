@@ -24,6 +24,10 @@ constexpr std::array<const char*, 21> kErrorNames = {
 
 // The driver's own line when it offers one, else the program's table.
 std::string AdviceForCurrentStatus() {
+  // The status tells a cause only when the call set ERR: a read that merely
+  // fell short leaves the error code at 0, and its count is a number of
+  // bytes, not a system error.
+  if (!GpibCallFailed()) return {};
   const auto driverAdvice =
       reinterpret_cast<FailureAdviceEntry>(FindDriverSymbol(Gpib.DriverLibrary, "gpib_failure_advice"));
   if (driverAdvice != nullptr) {

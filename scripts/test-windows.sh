@@ -4,7 +4,8 @@
 # 2. the same export, byte for byte, from the Linux and the Windows command
 #    line under a French and an English locale;
 # 3. the 32-bit build, the one users get: a transfer and a driver failure
-#    against the stdcall GPIB-32.dll, and the window opened and closed once;
+#    against the stdcall GPIB-32.dll, a GPIB-32.dll in the current folder
+#    left alone, and the window opened and closed once;
 # 4. the installer run silently, then its uninstaller.
 # Needs the Linux build in ${BUILD_DIR:-build} (scripts/build.sh).
 set -eu
@@ -122,6 +123,24 @@ if [ "$code" -eq 1 ] && tr -d '\r' <err.log | grep -qxF '2-ibrd error  ibsta = $
   echo "test-windows: ok   32-bit driver failure reported, target kept"
 else
   fail "32-bit driver failure: exit $code"; cat err.log >&2
+fi
+# A GPIB-32.dll in the current folder, none beside the program or along
+# PATH: it is not the driver, and the load fails.
+mkdir -p "$run32/planted" "$run32/alone"
+cp "$build32/sim/lib/GPIB-32.dll" "$run32/planted/"
+cp "$build32/cli/nicolet2081-cli.exe" "$run32/alone/"
+set +e
+# Unset, not empty: an empty WINEPATH leaves an empty entry in PATH, which
+# names the current folder.
+(cd "$run32/planted" && unset WINEPATH GPIBSIM_LOG &&
+  WINEPREFIX="$build32/wineprefix" "$wine32" ../alone/nicolet2081-cli.exe --raw raw.txt >out.log 2>err.log)
+code=$?
+set -e
+if [ "$code" -eq 1 ] && tr -d '\r' <"$run32/planted/err.log" | grep -qxF 'LoadLibrary FAILED!  126' &&
+  [ ! -e "$run32/planted/raw.txt" ]; then
+  echo "test-windows: ok   32-bit GPIB-32.dll in the current folder not loaded"
+else
+  fail "32-bit GPIB-32.dll in the current folder: exit $code"; cat "$run32/planted/err.log" >&2
 fi
 window="$(find "$build32" -name nicolet2081.exe -print -quit)"
 if [ -n "$window" ]; then

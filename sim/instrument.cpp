@@ -50,6 +50,7 @@ void Instrument::start(Config config) {
   config_ = std::move(config);
   samples_read_ = 0;
   header_read_ = 0;
+  header_reads_ = 0;
   header_requested_ = false;
 }
 
@@ -63,6 +64,7 @@ void Instrument::receive(const unsigned char* bytes, std::int32_t count) {
   header_requested_ =
       count == static_cast<std::int32_t>(sizeof kHeaderCommand) && std::equal(bytes, bytes + count, kHeaderCommand);
   header_read_ = 0;
+  header_reads_ = 0;
 }
 
 Outcome Instrument::read_sample(unsigned char* buffer, std::int32_t count) {
@@ -82,6 +84,9 @@ Outcome Instrument::read_sample(unsigned char* buffer, std::int32_t count) {
 // Past its last byte the header repeats that byte, as the recorder keeps
 // driving the bus lines it last set.
 Outcome Instrument::read_header(unsigned char* buffer, std::int32_t count) {
+  if (++header_reads_ == config_.fail_header_read) {
+    return {config_.fail_ibsta, config_.fail_iberr, config_.fail_ibcnt};
+  }
   for (std::int32_t i = 0; i < count; ++i) {
     buffer[i] = config_.header[std::min(header_read_, kHeaderSize - 1)];
     ++header_read_;

@@ -51,7 +51,8 @@ class Instrument {
 
   Config config_;
   std::int64_t samples_read_ = 0;
-  std::size_t header_read_ = 0;
+  std::size_t header_read_ = 0;  // header bytes served
+  std::int64_t header_reads_ = 0;  // reads since the header command
   bool header_requested_ = false;
 };
 

@@ -228,6 +228,7 @@ Config read_config() {
   read_handles(config);
   read_word("GPIBSIM_IBDEV_IBERR", config.ibdev_iberr);
   read_number("GPIBSIM_FAIL_READ", config.fail_read, 1, LLONG_MAX, "is not a read number from 1 on");
+  read_number("GPIBSIM_FAIL_HEADER_READ", config.fail_header_read, 1, LLONG_MAX, "is not a read number from 1 on");
   read_word("GPIBSIM_FAIL_IBSTA", config.fail_ibsta);
   read_word("GPIBSIM_FAIL_IBERR", config.fail_iberr);
   read_word("GPIBSIM_FAIL_IBCNT", config.fail_ibcnt);

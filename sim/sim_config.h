@@ -35,6 +35,9 @@ struct Config {
 
   // 1-based sample read that fails; 0 means none does.
   std::int64_t fail_read = 0;
+  // 1-based header read (counted from the header command) that fails; 0
+  // means none does. Same status as a failing sample read.
+  std::int64_t fail_header_read = 0;
   std::int32_t fail_ibsta = 0xC100;
   std::int32_t fail_iberr = gpib::kEabo;
   std::int32_t fail_ibcnt = 0;

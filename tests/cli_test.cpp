@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <locale.h>
+#include <utility>
 
 #include "cli/command_line.h"
 #include "cli/console_feedback.h"
@@ -204,6 +205,17 @@ TEST_F(Cli, FileErrorEndsWithItsMessageThenThePathAndTheReason) {
   EXPECT_TRUE(sim.Log().empty()) << "the driver is not loaded";
 }
 
+// The device is written in place, so the full disk shows only after the
+// whole transfer, and the instrument is released all the same.
+TEST_F(Cli, FullDiskIsSaidInTheOperatorsWordsThenThePathAndTheReason) {
+  const auto result = Run({"-r", "/dev/full"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "Disque plein.\nnicolet2081-cli: /dev/full: No space left on device\n");
+  const auto calls = sim.Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls.back(), "ibonl 2 0");
+}
+
 bool LocaleInstalled(const char* name) {
   const locale_t locale = newlocale(LC_ALL_MASK, name, locale_t(0));
   if (locale == locale_t(0)) return false;
@@ -303,6 +315,36 @@ TEST_F(Cli, BusFailureShowsTheFourBoxesAndReleasesTheInstrument) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"wave.txt"});
 }
 
+// A read that brings fewer bytes than are kept of it ends the run as a bus
+// failure does, with that read's status, ERR bit or not.
+TEST_F(Cli, ShortSampleReadAndFailedHeaderReadAreBusFailures) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::string report;
+  };
+  const Case cases[] = {
+      {{{"GPIBSIM_SHORT_READS", "100:4"}},
+       "2-ibrd error  ibsta = $2100  iberr = 0\nibsta ===>   END  CMPL\niberr ===>   EDVR\nibcntl = 4\n"},
+      {{{"GPIBSIM_FAIL_HEADER_READ", "3"}, {"GPIBSIM_FAIL_IBSTA", "0x2100"}, {"GPIBSIM_FAIL_IBERR", "0"}},
+       "3-ibrd error  ibsta = $2100  iberr = 0\nibsta ===>   END  CMPL\niberr ===>   EDVR\nibcntl = 0\n"},
+  };
+  WriteFileBytes(dir / "wave.txt", "previous");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings.front().first);
+    std::filesystem::remove(sim.LogPath());
+    for (const auto& [name, value] : c.settings) sim.Set(name, value);
+    const auto result = Run({"-r", dir / "wave.txt"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, c.report);
+    const auto log = sim.Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), (std::vector<std::string>{"ibonl 1 0", "unload"}));
+    EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), "previous");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"wave.txt"});
+    for (const auto& [name, value] : c.settings) sim.Set(name, "");
+  }
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -324,9 +366,37 @@ TEST_F(Cli, ConsoleCodePageIsGivenBackAtExit) {
 TEST_F(Cli, HelpNamesTheWindowsDriverAndRegionalSettings) {
   const auto result = Run({"--help"});
   EXPECT_NE(result.out.find("GPIB-32.dll"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("never in the current\nfolder"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("regional settings"), std::string::npos);
   for (const char* posixOnly : {"libgpib-32.so", "LD_LIBRARY_PATH", "LC_ALL"}) {
     EXPECT_EQ(result.out.find(posixOnly), std::string::npos) << posixOnly;
   }
+}
+// The current folder is wherever the operator types the command, often the
+// export folder or Downloads: a GPIB-32.dll lying there is not the driver.
+// One beside the program is, wherever the command is typed.
+TEST_F(Cli, DriverIsLoadedFromBesideTheProgramButNeverFromTheCurrentFolder) {
+  namespace stdfs = std::filesystem;
+  const stdfs::path simulator = stdfs::path(SIM_DIR) / "GPIB-32.dll";
+  ScratchDir planted;
+  stdfs::copy_file(simulator, planted.Path() / "GPIB-32.dll");
+  ScratchDir installed;
+  stdfs::copy_file(CLI_PATH, installed.Path() / "nicolet2081-cli.exe");
+  stdfs::copy_file(simulator, installed.Path() / "GPIB-32.dll");
+  WriteFileBytes(dir / "wave.txt", "previous");
+
+  testing_support::ProcessSetup fromPlanted;
+  // Nothing along PATH, the system folders hold no driver.
+  fromPlanted.environment = {{"PATH", logs.Path().string()}, {"LC_ALL", "C"}};
+  fromPlanted.workingDirectory = planted.Path().string();
+  auto result = RunProcess({CLI_PATH, "-r", dir / "wave.txt"}, fromPlanted);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "LoadLibrary FAILED!  126\n");
+  EXPECT_TRUE(sim.Log().empty()) << "the planted library was loaded";
+  EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), "previous");
+
+  result = RunProcess({installed / "nicolet2081-cli.exe", "-r", dir / "wave.txt"}, fromPlanted);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(SplitCrLfLines(ReadFileBytes(dir / "wave.txt")).size(), 4103u);
 }
 #endif

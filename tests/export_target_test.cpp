@@ -129,7 +129,7 @@ const TargetCase kCases[] = {
     {"DevNull", [](const stdfs::path&) { return std::string("/dev/null"); }, {}, Sink::kNone, 0, "", false, true,
      "/dev/null"},
     {"DevFull", [](const stdfs::path&) { return std::string("/dev/full"); }, {}, Sink::kNone, 1,
-     "Erreur E/S 28.\n", false, true, "/dev/full"},
+     "Disque plein.\n", false, true, "/dev/full"},
     {"FileWithTwoHardLinks",
      [](const stdfs::path& root) {
        WriteFileBytes(Folder(root, "a") / "wave.txt", "old");

@@ -12,7 +12,10 @@
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
+#include <utility>
 
+#include "gpib/failure_advice.h"
 #include "gpib/gpib_binding.h"
 #include "gpib/program_end.h"
 #include "tests/support/feedback_recorder.h"
@@ -137,25 +140,15 @@ INSTANTIATE_TEST_SUITE_P(ChannelsAndSeparators, RawExport,
                                            RawCase{true, ","}, RawCase{true, "\t"}, RawCase{true, ""},
                                            RawCase{true, " -|- "}));
 
-TEST_F(Transfer, ShortReadKeepsWhatTheBufferHeldAndTheFirstReadStartsFromZeros) {
-  ServeOddRecords();
-  sim.Set("GPIBSIM_SHORT_READS", "1:0,2:3");
-  RunTransfer(RawOptions(false, " "), feedback);
-  const auto lines = SplitCrLfLines(ReadFileBytes(dir / "wave.txt"));
-  const std::string records = OddRecords();
-  EXPECT_EQ(lines[7], std::string(5, '\0'));
-  EXPECT_EQ(lines[8], std::string(5, '\0').replace(0, 3, records.substr(7, 3)));
-  EXPECT_EQ(lines[9], records.substr(14, 5));
-}
-
-TEST_F(Transfer, OnlyTheErrBitOfTheStatusEndsTheRun) {
+TEST_F(Transfer, AFullCountWithoutTheErrBitIsAGoodReadWhateverTheOtherBits) {
   ServeOddRecords();
   sim.Set("GPIBSIM_FAIL_READ", "5");
   sim.Set("GPIBSIM_FAIL_IBSTA", "0x7FFF");  // every bit but ERR
+  sim.Set("GPIBSIM_FAIL_IBCNT", "7");
   RunTransfer(RawOptions(false, " "), feedback);
   const auto lines = SplitCrLfLines(ReadFileBytes(dir / "wave.txt"));
   ASSERT_EQ(lines.size(), 4103u);
-  EXPECT_EQ(lines[7 + 4], lines[7 + 3]) << "the failed read left the buffer as the previous record had";
+  EXPECT_EQ(lines[7 + 4], lines[7 + 3]) << "the driver said it delivered the bytes; the buffer is taken as it is";
 }
 
 // The program really ends in these cases, so they run in a forked child
@@ -217,6 +210,108 @@ TEST_F(TransferEndsProgram, DataAddressThatCannotBeOpened) {
   ExpectTargetUntouched();
   EXPECT_EQ(sim.Calls(), (std::vector<std::string>{"ibdev 0 14 0 11 1 0", "ibonl -3 0"}));
 }
+
+// A read that fell short of the bytes the program keeps: the sample's five
+// bytes, the header's one. Either ends the program as a bus failure, ERR bit
+// or not; a longer read without ERR is a good one.
+struct ReadCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> settings;
+  std::vector<std::string> calls;  // up to the end of the program; empty: the transfer completes
+  std::string report;              // the boxes, then the plain words if any
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadCheck : public TransferEndsProgram, public ::testing::WithParamInterface<ReadCase> {};
+
+std::string EscapedForRegex(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+TEST_P(ReadCheck, ShortOrFailedReadEndsTheProgramLikeAnyBusFailure) {
+  const ReadCase& c = GetParam();
+  ServeOddRecords();
+  for (const auto& [name, value] : c.settings) sim.Set(name, value);
+  if (c.calls.empty()) {
+    RunTransfer(RawOptions(false, " "), feedback);
+    EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), ExpectedRawFile(RawCase{false, " "}));
+    EXPECT_EQ(sim.Calls(), ExpectedTransferCalls());
+    return;
+  }
+  EXPECT_EXIT(RunTransfer(RawOptions(false, " "), feedback), ::testing::ExitedWithCode(1),
+              "^" + EscapedForRegex(c.report) + "$");
+  ExpectTargetUntouched();
+  EXPECT_EQ(sim.Calls(), c.calls);
+}
+
+// The calls of a transfer up to its failing read, which is followed only by
+// taking address 14 offline.
+std::vector<std::string> FailingSampleRead(int k) {
+  std::vector<std::string> calls = {"ibdev 0 14 0 11 1 0", "ibclr 1"};
+  calls.insert(calls.end(), static_cast<std::size_t>(k), "ibrd 1 7");
+  calls.push_back("ibonl 1 0");
+  return calls;
+}
+std::vector<std::string> FailingHeaderRead(int k) {
+  std::vector<std::string> calls = FailingSampleRead(4096);
+  calls.pop_back();
+  calls.insert(calls.end(), {"ibdev 0 15 0 13 1 0", "ibclr 2", "ibwrt 2 4E30 2"});
+  calls.insert(calls.end(), static_cast<std::size_t>(k), "ibrd 1 1");
+  calls.push_back("ibonl 1 0");
+  return calls;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ReadCheck,
+    ::testing::Values(
+        ReadCase{"SampleCount0",
+                 {{"GPIBSIM_SHORT_READS", "1:0"}},
+                 FailingSampleRead(1),
+                 "2-ibrd error  ibsta = $2100  iberr = 0\n"
+                 "ibsta ===>   END  CMPL\n"
+                 "iberr ===>   EDVR\n"
+                 "ibcntl = 0\n"},
+        // The count alone is wrong, and says nothing of the system: no
+        // plain-words line made from it.
+        ReadCase{"SampleCount2",
+                 {{"GPIBSIM_SHORT_READS", "300:2"}},
+                 FailingSampleRead(300),
+                 "2-ibrd error  ibsta = $2100  iberr = 0\n"
+                 "ibsta ===>   END  CMPL\n"
+                 "iberr ===>   EDVR\n"
+                 "ibcntl = 2\n"},
+        ReadCase{"SampleCount4",
+                 {{"GPIBSIM_SHORT_READS", "4096:4"}},
+                 FailingSampleRead(4096),
+                 "2-ibrd error  ibsta = $2100  iberr = 0\n"
+                 "ibsta ===>   END  CMPL\n"
+                 "iberr ===>   EDVR\n"
+                 "ibcntl = 4\n"},
+        ReadCase{"SampleCount5", {{"GPIBSIM_SHORT_READS", "1:5,300:5,4096:5"}}, {}, ""},
+        ReadCase{"SampleCount6", {{"GPIBSIM_SHORT_READS", "300:6"}}, {}, ""},
+        ReadCase{"SampleCount7", {{"GPIBSIM_SHORT_READS", "300:7"}}, {}, ""},
+        ReadCase{"HeaderErrWithItsByte",
+                 {{"GPIBSIM_FAIL_HEADER_READ", "1"}, {"GPIBSIM_FAIL_IBCNT", "1"}},
+                 FailingHeaderRead(1),
+                 "3-ibrd error  ibsta = $C100  iberr = 6\n"
+                 "ibsta ===>   ERR  TMO  CMPL\n"
+                 "iberr ===>   EABO\n"
+                 "ibcntl = 1\n" +
+                     std::string(gpib::kAdviceNoListener) + "\n"},
+        ReadCase{"HeaderCount0",
+                 {{"GPIBSIM_FAIL_HEADER_READ", "27"}, {"GPIBSIM_FAIL_IBSTA", "0x2100"}, {"GPIBSIM_FAIL_IBERR", "0"}},
+                 FailingHeaderRead(27),
+                 "3-ibrd error  ibsta = $2100  iberr = 0\n"
+                 "ibsta ===>   END  CMPL\n"
+                 "iberr ===>   EDVR\n"
+                 "ibcntl = 0\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct UnwritableCase {
   const char* name;

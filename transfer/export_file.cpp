@@ -7,8 +7,6 @@ namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
 }  // namespace
 
-ExportFile::ExportFile(const std::string& targetPath) : ExportFile(fs::OpenExportTarget(targetPath)) {}
-
 ExportFile::ExportFile(fs::ExportTarget target)
     : target_(std::move(target)), cleanupAtProgramEnd_([this] { Discard(); }) {
   pending_.reserve(kBlockSize + 256);
@@ -25,7 +23,7 @@ void ExportFile::WriteLine(std::string_view text) {
 }
 
 void ExportFile::Flush() {
-  fs::WriteBytes(target_.replacement.handle, pending_.data(), pending_.size());
+  fs::WriteReplacement(target_, pending_.data(), pending_.size());
   pending_.clear();
 }
 

@@ -15,9 +15,8 @@ namespace transfer {
 
 class ExportFile {
  public:
-  // Fails at once, with the operator's message, when the target cannot be
-  // written.
-  explicit ExportFile(const std::string& targetPath);
+  // Takes over a target that fs::OpenExportTarget or fs::OpenStandardOutput
+  // has checked.
   explicit ExportFile(fs::ExportTarget target);
   ~ExportFile();
   ExportFile(const ExportFile&) = delete;

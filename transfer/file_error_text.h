@@ -9,4 +9,8 @@ namespace transfer {
 // open files, 5 access denied; any other number is shown as it is.
 std::string FileErrorText(int code);
 
+// The text-file layer's own numbers among them.
+inline constexpr int kReadPastTheEnd = 100;
+inline constexpr int kDiskFull = 101;
+
 }  // namespace transfer

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "transfer/transfer_error.h"
+
 namespace transfer::fs {
 
 using Handle = std::intptr_t;
@@ -16,6 +18,7 @@ inline constexpr Handle kNoHandle = -1;
 struct TempFile {
   Handle handle = kNoHandle;
   std::string path;
+  std::uint64_t size = 0;  // bytes written into it
 };
 
 // What the export goes to, decided on the file that was opened, not on its
@@ -30,10 +33,17 @@ struct ExportTarget {
   // is written there and renamed over `path`. Closed: written in place.
   TempFile replacement;
   std::string path;            // the file itself, links resolved; empty when unknown
-  bool cutBeforeWriting = false;  // a regular file written in place starts from empty
+  // A regular file written in place starts from empty and is synced after
+  // its last write; nothing else (devices, pipes, terminals) is either.
+  bool regularFile = false;
   bool createdByCheck = false;    // removed again by a run that fails
   std::uint32_t attributes = 0;   // Windows: what the replacement takes over
 };
+
+// The error of a failed file call, from the system's own number (errno, or
+// a Windows error code): the operator's message, matched by meaning, and
+// that number.
+FileError FileErrorOf(int systemError);
 
 // Opens the target for writing, following links, creating the file (also
 // the one a dangling link points at) but never cutting it; fails now, before
@@ -45,15 +55,19 @@ ExportTarget OpenExportTarget(const std::string& path);
 // The process's standard output as it is, written in place and never cut.
 ExportTarget OpenStandardOutput();
 
-void WriteBytes(Handle handle, const char* bytes, std::size_t count);
+// Appends to the replacement.
+void WriteReplacement(ExportTarget& target, const char* bytes, std::size_t count);
 
-// Closes the replacement and renames it over the target. False, with the
-// replacement still on disk, when the rename is refused.
+// Puts the replacement, synced to the disk, in the target's place and makes
+// the new name as durable. False, with the replacement still on disk, when
+// the rename is refused. A failed sync is a file error like a failed write.
 bool ReplaceTarget(ExportTarget& target);
 
-// Writes the whole export through the target's own handle: cut first when
-// it is a regular file. The bytes come from memory, or from the finished
-// replacement when its rename was refused.
+// Writes the whole export through the target's own handle: a regular file
+// is cut first and synced to the disk after the last write. The bytes come
+// from memory, or from the finished replacement when its rename was
+// refused; then it must read back whole, every byte written into it, before
+// the target is cut.
 void WriteInPlace(ExportTarget& target, const char* bytes, std::size_t count);
 void CopyReplacementInPlace(ExportTarget& target);
 

@@ -16,32 +16,7 @@ namespace transfer::fs {
 
 namespace {
 
-// errno matched by meaning to the numbers the operator's messages are
-// keyed by; anything else is shown with this system's own number.
-[[noreturn]] void ThrowFileError(int error) {
-  int code = 0;
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      code = 3;
-      break;
-    case EMFILE:
-    case ENFILE:
-      code = 4;
-      break;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      code = 5;
-      break;
-    default:
-      throw FileError("Erreur E/S " + std::to_string(error), error);
-  }
-  throw FileError(FileErrorText(code), error);
-}
+[[noreturn]] void ThrowFileError(int error) { throw FileErrorOf(error); }
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -124,7 +99,69 @@ void ReserveSpace([[maybe_unused]] int fd, [[maybe_unused]] std::size_t count) {
 #endif
 }
 
+// Writes what the file system still holds of the file to the disk. A file
+// system that keeps nothing to sync there (a pseudo-file, a folder on one
+// that does not sync folders) answers that it cannot: that is no failure.
+void SyncToDisk(int fd) {
+  while (fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP) return;
+    ThrowFileError(errno);
+  }
+}
+
+// A rename is on the disk once the folder that holds the new name is.
+// Reading the folder may be refused (a folder that may only be written
+// and searched): then the file's own sync is the one left, and it takes the
+// rename to the disk with it on journalling file systems.
+void SyncRenameOf(const std::string& path, int file) {
+  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
+    if (errno != EACCES) ThrowFileError(errno);
+    SyncToDisk(file);
+    return;
+  }
+  try {
+    SyncToDisk(folder);
+  } catch (...) {
+    close(folder);
+    throw;
+  }
+  close(folder);
+}
+
 }  // namespace
+
+// errno matched by meaning to the numbers the operator's messages are
+// keyed by; anything else is shown with this system's own number.
+FileError FileErrorOf(int error) {
+  int code = 0;
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      code = 3;
+      break;
+    case EMFILE:
+    case ENFILE:
+      code = 4;
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      code = 5;
+      break;
+    case ENOSPC:
+    case EDQUOT:
+      code = kDiskFull;
+      break;
+    default:
+      return FileError("Erreur E/S " + std::to_string(error), error);
+  }
+  return FileError(FileErrorText(code), error);
+}
 
 ExportTarget OpenExportTarget(const std::string& path) {
   if (path.empty()) ThrowFileError(ENOENT);
@@ -142,7 +179,7 @@ ExportTarget OpenExportTarget(const std::string& path) {
     if (fstat(fd, &info) != 0) ThrowFileError(errno);
     if (S_ISDIR(info.st_mode)) ThrowFileError(EISDIR);
     target.path = ResolvedPathOf(path, info);
-    target.cutBeforeWriting = S_ISREG(info.st_mode);
+    target.regularFile = S_ISREG(info.st_mode);
     // Renaming over anything else would replace the node (a device, a
     // pipe) or split a file's names (hard links) instead of writing it.
     if (S_ISREG(info.st_mode) && info.st_nlink == 1 && !target.path.empty())
@@ -185,37 +222,56 @@ void WriteBytes(Handle handle, const char* bytes, std::size_t count) {
   }
 }
 
+void WriteReplacement(ExportTarget& target, const char* bytes, std::size_t count) {
+  WriteBytes(target.replacement.handle, bytes, count);
+  target.replacement.size += count;
+}
+
 bool ReplaceTarget(ExportTarget& target) {
   TempFile& file = target.replacement;
   const int fd = static_cast<int>(file.handle);
-  file.handle = kNoHandle;
-  if (close(fd) != 0 && errno != EINTR) ThrowFileError(errno);
-  if (rename(file.path.c_str(), target.path.c_str()) != 0) return false;
+  // Synced before the rename: otherwise a power cut soon after can leave
+  // the target's name on a file whose contents never reached the disk.
+  SyncToDisk(fd);
+  if (rename(file.path.c_str(), target.path.c_str()) != 0) {
+    file.handle = kNoHandle;
+    if (close(fd) != 0 && errno != EINTR) ThrowFileError(errno);
+    return false;
+  }
   file.path.clear();  // it is the target's now
   // What the handle still reaches is the old file, gone from every folder.
   target.createdByCheck = false;
   if (target.ownsHandle) CloseQuietly(target.handle);
   target.handle = kNoHandle;
+  file.handle = kNoHandle;
+  try {
+    SyncRenameOf(target.path, fd);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  if (close(fd) != 0 && errno != EINTR) ThrowFileError(errno);
   return true;
 }
 
 void WriteInPlace(ExportTarget& target, const char* bytes, std::size_t count) {
   const int fd = static_cast<int>(target.handle);
-  if (target.cutBeforeWriting) {
+  if (target.regularFile) {
     ReserveSpace(fd, count);
     if (ftruncate(fd, 0) != 0) ThrowFileError(errno);
     if (lseek(fd, 0, SEEK_SET) < 0) ThrowFileError(errno);
   }
   WriteBytes(target.handle, bytes, count);
+  if (target.regularFile) SyncToDisk(fd);
 }
 
 void CopyReplacementInPlace(ExportTarget& target) {
   const int source = open(target.replacement.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (source < 0) ThrowFileError(errno);
   target.replacement.handle = source;
-  struct stat info {};
-  if (fstat(source, &info) != 0) ThrowFileError(errno);
-  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  // One byte more than was written, so that a file grown since shows too.
+  const std::size_t expected = static_cast<std::size_t>(target.replacement.size);
+  std::string bytes(expected + 1, '\0');
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t got = read(source, bytes.data() + done, bytes.size() - done);
@@ -224,8 +280,10 @@ void CopyReplacementInPlace(ExportTarget& target) {
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
-  bytes.resize(done);
-  WriteInPlace(target, bytes.data(), bytes.size());
+  // Cut short or grown behind the program's back: the target keeps what it
+  // holds rather than take a file that is not the export.
+  if (done != expected) throw FileError(FileErrorText(kReadPastTheEnd), EIO);
+  WriteInPlace(target, bytes.data(), expected);
   RemoveReplacement(target.replacement);
 }
 

@@ -12,10 +12,7 @@ namespace transfer::fs {
 
 namespace {
 
-[[noreturn]] void ThrowFileError(DWORD error) {
-  const int code = static_cast<int>(error);
-  throw FileError(FileErrorText(code), code);
-}
+[[noreturn]] void ThrowFileError(DWORD error) { throw FileErrorOf(static_cast<int>(error)); }
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of("\\/");
@@ -109,6 +106,13 @@ void RemoveReplacement(TempFile& file) noexcept {
 
 }  // namespace
 
+// The messages are keyed by this system's own numbers; only a full disk,
+// which it tells in two ways, takes the message of the text-file layer.
+FileError FileErrorOf(int error) {
+  const bool diskFull = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+  return FileError(FileErrorText(diskFull ? kDiskFull : error), error);
+}
+
 ExportTarget OpenExportTarget(const std::string& path) {
   if (path.empty()) ThrowFileError(ERROR_PATH_NOT_FOUND);
   ExportTarget target;
@@ -126,7 +130,7 @@ ExportTarget OpenExportTarget(const std::string& path) {
     // pipes are written in place: renaming over them is meaningless.
     BY_HANDLE_FILE_INFORMATION info{};
     const bool isDisk = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info);
-    target.cutBeforeWriting = isDisk;
+    target.regularFile = isDisk;
     target.attributes = info.dwFileAttributes;
     if (isDisk && info.nNumberOfLinks == 1) target.replacement = CreateReplacement(target.path);
   } catch (...) {
@@ -153,6 +157,11 @@ void WriteBytes(Handle handle, const char* bytes, std::size_t count) {
     bytes += written;
     count -= written;
   }
+}
+
+void WriteReplacement(ExportTarget& target, const char* bytes, std::size_t count) {
+  WriteBytes(target.replacement.handle, bytes, count);
+  target.replacement.size += count;
 }
 
 bool ReplaceTarget(ExportTarget& target) {
@@ -191,11 +200,14 @@ bool ReplaceTarget(ExportTarget& target) {
 
 void WriteInPlace(ExportTarget& target, const char* bytes, std::size_t count) {
   HANDLE handle = AsHandle(target.handle);
-  if (target.cutBeforeWriting) {
+  if (target.regularFile) {
     if (SetFilePointer(handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) ThrowFileError(GetLastError());
     if (!SetEndOfFile(handle)) ThrowFileError(GetLastError());
   }
   WriteBytes(target.handle, bytes, count);
+  // Out of the system's cache before success is reported, as the
+  // replacement is before its move.
+  if (target.regularFile && !FlushFileBuffers(handle)) ThrowFileError(GetLastError());
 }
 
 void CopyReplacementInPlace(ExportTarget& target) {
@@ -204,9 +216,17 @@ void CopyReplacementInPlace(ExportTarget& target) {
   if (source == INVALID_HANDLE_VALUE) ThrowFileError(GetLastError());
   target.replacement.handle = FromHandle(source);
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(target.replacement.size));
   char block[64 * 1024];
-  DWORD got = 0;
-  while (ReadFile(source, block, sizeof block, &got, nullptr) && got > 0) bytes.append(block, got);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(source, block, sizeof block, &got, nullptr)) ThrowFileError(GetLastError());
+    if (got == 0) break;
+    bytes.append(block, got);
+  }
+  // Cut short or grown behind the program's back: the target keeps what it
+  // holds rather than take a file that is not the export.
+  if (bytes.size() != target.replacement.size) throw FileError(FileErrorText(kReadPastTheEnd), ERROR_HANDLE_EOF);
   WriteInPlace(target, bytes.data(), bytes.size());
   RemoveReplacement(target.replacement);
 }

@@ -43,13 +43,19 @@ void OpenDataDevice(OpenedDevices& opened) {
   StopIfInterrupted();
 }
 
+// A read that set ERR, or that delivered fewer bytes than the program
+// keeps of it: the missing bytes would be made up from whatever the buffer
+// held before, so it fails like any bus error.
+bool ReadFellShort(std::size_t bytesKept) {
+  return gpib::GpibCallFailed() || gpib::CurrentIbcntl() < static_cast<std::int32_t>(bytesKept);
+}
+
 void ReadSamples(SampleTable& samples, TransferFeedback& feedback) {
-  // Zeroed once: a short read keeps whatever the previous record left.
   char record[kRecordSize] = {};
   for (int i = 1; i <= kSampleCount; ++i) {
     feedback.SetProgressPosition(i);
     Gpib.ibrd(DataDevice, record, kRecordSize);
-    if (gpib::GpibCallFailed()) gpib::ReportGpibError("2-ibrd error");
+    if (ReadFellShort(kSampleTextSize)) gpib::ReportGpibError("2-ibrd error");
     StopIfInterrupted();
     samples.Set(i, record);
   }
@@ -68,6 +74,7 @@ HeaderText ReadHeader(OpenedDevices& opened) {
   char byte = 0;
   for (std::size_t k = 0; k < kHeaderSize; ++k) {
     Gpib.ibrd(DataDevice, &byte, 1);
+    if (ReadFellShort(1)) gpib::ReportGpibError("3-ibrd error");
     StopIfInterrupted();
     header.push_back(byte);
   }

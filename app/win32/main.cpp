@@ -4,8 +4,10 @@
 
 #include "app/win32/form1.h"
 #include "app/win32/startup.h"
+#include "gpib/driver_library.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  gpib::KeepWorkingFolderOutOfDriverSearch();
   const app::win32::WindowStartUp startUp;
   app::win32::TForm1 Form1;
   Form1.Show();

@@ -1,14 +1,16 @@
 #!/bin/bash
-# A transfer whose bus fails, on the real nicolet2081.exe under Wine on
-# Xvfb: the driver's four error boxes, each dismissed with Return, then the
-# program ends with exit code 1, the existing target file as it was and no
-# stray file.
+# A transfer whose bus fails at sample read 100, on the real nicolet2081.exe
+# under Wine on Xvfb: the driver's four error boxes, each dismissed with
+# Return, then the program ends with exit code 1, the instrument released,
+# the existing target file as it was and no stray file. NICOLET_E2E_FAULT is
+# the simulator's setting that makes read 100 fail, a time-out by default.
 # Usage: window_win32_bus_failure_e2e.sh WINEPREFIX EMULATOR PROGRAM DRIVER_DLL [RUNTIME_DLL...]
 set -u
 here=$(dirname "$0")
 . "$here/../e2e/x_session.sh"
 . "$here/wine_session.sh"
 prefix=$1 emulator=$2 program=$3 driver=$4
+fault=${NICOLET_E2E_FAULT:-GPIBSIM_FAIL_READ=100}
 shift 4
 require_x_tools
 prepare_wine_prefix "$prefix" "$emulator"
@@ -17,25 +19,13 @@ start_x_session
 mkdir "$SCRATCH/app" "$SCRATCH/out"
 cp "$program" "$driver" "$@" "$SCRATCH/app/"
 printf 'previous' >"$SCRATCH/out/wave.txt"
-export GPIBSIM_LOG GPIBSIM_FAIL_READ=100
+export GPIBSIM_LOG "$fault"
 GPIBSIM_LOG=$(windows_path "$SCRATCH/sim.log")
 start_app env LC_ALL=C "$emulator" "$SCRATCH/app/$(basename "$program")"
 
-main=$(wait_for_window "Acquisition du Nicolet 2081" "" 30) || fail "the window did not show"
-focus_window "$main"
-xdotool key Escape
-sleep 0.2
-xdotool key alt+t
-dialog=$(wait_for_window "Save As" "$main" 20) || fail "the save dialog did not show"
-focus_window "$dialog"
-sleep 0.2
-# An existing file: chosen without a question.
-xdotool type --delay 10 "$(windows_path "$SCRATCH/out/wave.txt")"
-sleep 0.2
-xdotool key Return
-wait_until_gone "$dialog" || fail "the save dialog stayed open"
+ask_for_transfer_into "$SCRATCH/out/wave.txt"
 
-seen="$main $dialog"
+seen="$MAIN $DIALOG"
 for box in 1 2 3 4; do
   id=$(wait_for_window "Erreur" "$seen" 30) || fail "error box $box did not show"
   seen="$seen $id"
@@ -51,4 +41,5 @@ wait_for_exit 20 || fail "the program did not end after the fourth box"
 [ "$(ls -A "$SCRATCH/out")" = "wave.txt" ] || fail "stray files: $(ls -A "$SCRATCH/out")"
 [ "$(tail -n2 "$SCRATCH/sim.log" | tr -d '\r' | tr '\n' ' ')" = "ibonl 1 0 unload " ] ||
   fail "the instrument was not released: $(tail -n2 "$SCRATCH/sim.log")"
-echo "PASS: bus failure in the native window under Wine, four boxes, exit code 1"
+[ "$(grep -c '^ibrd ' "$SCRATCH/sim.log")" -eq 100 ] || fail "the program did not stop at read 100"
+echo "PASS: bus failure ($fault) in the native window under Wine, four boxes, exit code 1"

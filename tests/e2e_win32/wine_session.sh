@@ -28,3 +28,24 @@ windows_path() {
   printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"
 }
 
+
+# Waits for the main window, then asks by keyboard for a transfer into the
+# file $1: Alt+T, its Windows path typed into the system's save dialog,
+# Return. MAIN and DIALOG are the two windows' ids. An existing file is
+# chosen without a question.
+ask_for_transfer_into() {
+  MAIN=$(wait_for_window "Acquisition du Nicolet 2081" "" 30) || fail "the window did not show"
+  focus_window "$MAIN"
+  # The first key after a change of focus can be lost; Escape does nothing
+  # in the window, so it may go.
+  xdotool key Escape
+  sleep 0.2
+  xdotool key alt+t
+  DIALOG=$(wait_for_window "Save As" "$MAIN" 20) || fail "the save dialog did not show"
+  focus_window "$DIALOG"
+  sleep 0.2
+  xdotool type --delay 10 "$(windows_path "$1")"
+  sleep 0.2
+  xdotool key Return
+  wait_until_gone "$DIALOG" || fail "the save dialog stayed open"
+}

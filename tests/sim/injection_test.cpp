@@ -110,6 +110,45 @@ TEST_F(SimTest, FailingReadWritesNothingAndReportsTheConfiguredStatus) {
   }
 }
 
+TEST_F(SimTest, FailingHeaderReadWritesNothingAndReportsTheConfiguredStatus) {
+  const struct {
+    const char* failing;
+    const char* ibsta;
+    const char* ibcnt;
+    Status status;
+  } cases[] = {
+      {"1", nullptr, nullptr, {0xC100, kEabo, 0}},
+      {"5", "0x2100", "0", {0x2100, kEabo, 0}},  // nothing delivered, and no ERR
+      {"27", "0x8000", "-1", {0x8000, kEabo, -1}},
+  };
+  SimLibrary sim;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    set_variable("GPIBSIM_FAIL_HEADER_READ", c.failing);
+    if (c.ibsta != nullptr) set_variable("GPIBSIM_FAIL_IBSTA", c.ibsta);
+    if (c.ibcnt != nullptr) set_variable("GPIBSIM_FAIL_IBCNT", c.ibcnt);
+    const std::int32_t data = sim.open_data();
+    // Sample reads do not count: only those after the header command.
+    for (int k = 0; k < 30; ++k) ASSERT_EQ(sim.read(data, 7).status.ibcnt, 7);
+    sim.request_header();
+    std::string header;
+    const int failing = std::stoi(c.failing);
+    for (int k = 1; k <= 28; ++k) {
+      const Read read = sim.read(data, 1);
+      if (k == failing) {
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_TRUE(read.unwritten_from(0)) << "a failed read must leave the buffer alone";
+      } else {
+        EXPECT_EQ(read.status, (Status{kCmpl | kEnd, 0, 1})) << "read " << k;
+        header += read.delivered();
+      }
+    }
+    // The failed read did not use up a byte: the rest came in order.
+    EXPECT_EQ(header, kDefaultHeader);
+    for (const char* name : {"GPIBSIM_FAIL_HEADER_READ", "GPIBSIM_FAIL_IBSTA", "GPIBSIM_FAIL_IBCNT"}) unsetenv(name);
+  }
+}
+
 TEST_F(SimTest, UnusableSettingsAreReportedAndFallBackToTheirDefaults) {
   const std::string missing = path("missing.bin").string();
   const std::string tiny = file("tiny.bin", "+0001\r").string();
@@ -132,6 +171,7 @@ TEST_F(SimTest, UnusableSettingsAreReportedAndFallBackToTheirDefaults) {
       {"GPIBSIM_DATA_HANDLE", "2"},
       {"GPIBSIM_FAIL_READ", "abc"},
       {"GPIBSIM_FAIL_READ", "0"},
+      {"GPIBSIM_FAIL_HEADER_READ", "-1"},
       {"GPIBSIM_SHORT_READS", "2:8"},
       {"GPIBSIM_SHORT_READS", "2"},
       {"GPIBSIM_SHORT_READS", "0:3"},
