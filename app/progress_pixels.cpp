@@ -14,15 +14,19 @@ int FilledPixels(const ProgressScale& scale, int position) {
                                                                    : scaled / range);
 }
 
+ProgressPixelGate::Look ProgressPixelGate::LookOf(int position) const {
+  return {FilledPixels(scale_, position), position > scale_.minimum};
+}
+
 void ProgressPixelGate::Start(const ProgressScale& scale, int position) {
   scale_ = scale;
-  shownPixels_ = FilledPixels(scale_, position);
+  shown_ = LookOf(position);
 }
 
 bool ProgressPixelGate::Admit(int position) {
-  const int pixels = FilledPixels(scale_, position);
-  if (pixels == shownPixels_ && position != scale_.maximum) return false;
-  shownPixels_ = pixels;
+  const Look look = LookOf(position);
+  if (look == shown_ && position != scale_.maximum) return false;
+  shown_ = look;
   return true;
 }
 

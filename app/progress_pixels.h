@@ -26,13 +26,22 @@ class ProgressPixelGate {
   void Start(const ProgressScale& scale, int position);
 
   // Whether `position` is to be shown: it fills another number of pixels
-  // than the position shown, or it is the end of the range, which the bar's
-  // value must reach. A position to show becomes the one shown.
+  // than the position shown, it leaves the minimum or goes back to it (a
+  // bar begun draws its fill's edge even before the first whole pixel), or
+  // it is the end of the range, which the bar's value must reach. A
+  // position to show becomes the one shown.
   bool Admit(int position);
 
  private:
+  struct Look {
+    int pixels;
+    bool begun;
+    bool operator==(const Look&) const = default;
+  };
+  Look LookOf(int position) const;
+
   ProgressScale scale_{0, 0, 0, FillRounding::kDown};
-  int shownPixels_ = 0;
+  Look shown_{0, false};
 };
 
 }  // namespace app

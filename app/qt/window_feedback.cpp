@@ -1,34 +1,41 @@
 #include "app/qt/window_feedback.h"
 
 #include <QApplication>
-#include <QBackingStore>
-#include <QWindow>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 
 namespace app::qt {
 
-void WindowFeedback::RepaintNow() {
-  // The backing store holds every widget as last painted; what changed
-  // since then waits in a posted update request, painted here. The whole of
-  // it then goes to the screen, for what the save dialog covered until it
-  // closed: the loop that would have repainted that does not run before the
-  // transfer ends. Painting every widget again cost as much as all the
-  // progress steps of a transfer.
-  QBackingStore* store = window_.backingStore();
-  QWindow* handle = window_.windowHandle();
-  if (store == nullptr || handle == nullptr || !handle->isExposed()) {
-    window_.repaint();
-    return;
-  }
-  QCoreApplication::sendPostedEvents(&window_, QEvent::UpdateRequest);
-  store->flush(QRegion(window_.rect()), handle);
+namespace {
+
+// The width that the style fills across: the bar less its frame.
+ProgressScale ScaleOf(const QProgressBar& bar) {
+  QStyleOptionProgressBar option;
+  option.initFrom(&bar);
+  option.minimum = bar.minimum();
+  option.maximum = bar.maximum();
+  option.progress = bar.value();
+  const int pixels = bar.style()->subElementRect(QStyle::SE_ProgressBarContents, &option, &bar).width();
+  return {bar.minimum(), bar.maximum(), pixels, FillRounding::kDown};
 }
 
+}  // namespace
+
+void LetSystemEventsThrough() {
+  // On X11 the keys, the buttons and the window manager's close request
+  // stay queued, in their order, until the transfer has returned to the
+  // event loop.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void WindowFeedback::RepaintNow() { window_.repaint(); }
+
 void WindowFeedback::ShowProgress(bool shown) {
-  // A transfer starts from nothing. Shown empty at once, the bar then has
-  // a pixel to add at a time from its cached steps, where showing what the
-  // last transfer left in it would cost a second whole paint at the first
-  // position, to take it all away again.
-  if (shown && !bar_.isVisible()) bar_.setValue(bar_.minimum());
+  // A transfer starts from an empty bar, not from where the last one left it.
+  if (shown) {
+    bar_.setValue(bar_.minimum());
+    pixels_.Start(ScaleOf(bar_), bar_.minimum());
+  }
   bar_.setVisible(shown);
   if (shown) {
     bar_.repaint();
@@ -37,7 +44,15 @@ void WindowFeedback::ShowProgress(bool shown) {
   }
 }
 
-void WindowFeedback::SetProgressPosition(int position) { bar_.ShowPosition(position); }
+void WindowFeedback::SetProgressPosition(int position) {
+  // Qt repaints a bar at once only after a change of several pixels and
+  // leaves smaller ones to the event loop, which does not run meanwhile.
+  if (pixels_.Admit(position)) {
+    bar_.setValue(position);
+    bar_.repaint();
+  }
+  if (pace_.Due(MessagePace::Clock::now())) LetSystemEventsThrough();
+}
 
 void WindowFeedback::SetBusyCursor(bool busy) {
   // Qt stacks override cursors; the program has one busy state, and a wait

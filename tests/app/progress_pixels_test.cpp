@@ -55,21 +55,23 @@ std::vector<int> Admitted(const ProgressScale& scale, int startAt, int from, int
   return shown;
 }
 
-TEST(ProgressPixelGate, ShowsEachNewPixelOnceAndTheEnd) {
-  // Ten positions over four pixels: a pixel at 3, 5 and 8 (2.5 rounded
-  // down), and the end, which fills the last pixel.
-  EXPECT_EQ(Admitted({0, 10, 4, FillRounding::kDown}, 0, 1, 10), (std::vector<int>{3, 5, 8, 10}));
+TEST(ProgressPixelGate, ShowsTheStartEachNewPixelAndTheEnd) {
+  // Ten positions over four pixels: the first above the minimum, which
+  // begins the fill, a pixel at 3, 5 and 8 (2.5 rounded down), and the end,
+  // which fills the last pixel.
+  EXPECT_EQ(Admitted({0, 10, 4, FillRounding::kDown}, 0, 1, 10), (std::vector<int>{1, 3, 5, 8, 10}));
   // Rounded to the nearest pixel, each pixel comes half a pixel sooner.
-  EXPECT_EQ(Admitted({0, 10, 4, FillRounding::kNearest}, 0, 1, 10), (std::vector<int>{2, 4, 7, 9, 10}));
+  EXPECT_EQ(Admitted({0, 10, 4, FillRounding::kNearest}, 0, 1, 10), (std::vector<int>{1, 2, 4, 7, 9, 10}));
 }
 
 TEST(ProgressPixelGate, EveryPixelOfAWholeTransferIsShown) {
   const ProgressScale scale{0, 4096, 301, FillRounding::kDown};
   const std::vector<int> shown = Admitted(scale, 0, 1, 4096);
-  ASSERT_EQ(shown.size(), std::size_t(301));
-  for (std::size_t k = 0; k < shown.size(); ++k) {
-    EXPECT_EQ(app::FilledPixels(scale, shown[k]), static_cast<int>(k) + 1) << shown[k];
-    EXPECT_EQ(app::FilledPixels(scale, shown[k] - 1), static_cast<int>(k)) << shown[k];
+  ASSERT_EQ(shown.size(), std::size_t(1 + 301));
+  EXPECT_EQ(shown[0], 1);
+  for (std::size_t k = 1; k < shown.size(); ++k) {
+    EXPECT_EQ(app::FilledPixels(scale, shown[k]), static_cast<int>(k)) << shown[k];
+    EXPECT_EQ(app::FilledPixels(scale, shown[k] - 1), static_cast<int>(k) - 1) << shown[k];
   }
 }
 
@@ -78,9 +80,11 @@ TEST(ProgressPixelGate, StartsOverFromThePositionShown) {
   // A bar left full by the last transfer and shown again from the minimum.
   app::ProgressPixelGate gate;
   gate.Start(scale, 10);
-  EXPECT_TRUE(gate.Admit(1));  // empty again: a change from full
+  EXPECT_TRUE(gate.Admit(1));  // begun but empty: a change from full
   gate.Start(scale, 0);
-  EXPECT_FALSE(gate.Admit(1));  // still empty
+  EXPECT_TRUE(gate.Admit(1));  // the fill begins
+  EXPECT_FALSE(gate.Admit(2));
+  EXPECT_TRUE(gate.Admit(0));  // and ends again
   // Going back is a change too.
   gate.Start(scale, 9);
   EXPECT_TRUE(gate.Admit(4));
