@@ -3,20 +3,49 @@
 #include <QApplication>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
+#include <algorithm>
 
 namespace app::qt {
 
 namespace {
 
-// The width that the style fills across: the bar less its frame.
-ProgressScale ScaleOf(const QProgressBar& bar) {
+// Where the style fills the bar: the bar less its frame.
+QRect FillArea(const QProgressBar& bar) {
   QStyleOptionProgressBar option;
   option.initFrom(&bar);
   option.minimum = bar.minimum();
   option.maximum = bar.maximum();
   option.progress = bar.value();
-  const int pixels = bar.style()->subElementRect(QStyle::SE_ProgressBarContents, &option, &bar).width();
-  return {bar.minimum(), bar.maximum(), pixels, FillRounding::kDown};
+  return bar.style()->subElementRect(QStyle::SE_ProgressBarContents, &option, &bar);
+}
+
+// Qt's styles fill that area in proportion, rounded down (one that draws
+// whole chunks, as the Windows style does, shows a new chunk at the next
+// pixel of the proportion instead of at once).
+ProgressScale ScaleOf(const QProgressBar& bar) {
+  return {bar.minimum(), bar.maximum(), FillArea(bar).width(), FillRounding::kDown};
+}
+
+// The part of the bar that looks different at `to` than at `from`: about
+// the ends of the two fills, a chunk of the style's wide on either side
+// (a style draws the fill's end a few pixels beyond it, or in whole
+// chunks); the whole bar where the fill begins or completes, or grows from
+// the right. A style takes far longer to draw its whole bar than such a
+// strip, and the transfer waits for it at every pixel.
+QRect ChangedPart(const QProgressBar& bar, int from, int to) {
+  const auto atEnd = [&](int position) { return position <= bar.minimum() || position >= bar.maximum(); };
+  if (atEnd(from) || atEnd(to) || bar.invertedAppearance() || bar.isRightToLeft() ||
+      bar.orientation() != Qt::Horizontal)
+    return bar.rect();
+  const QRect area = FillArea(bar);
+  const ProgressScale scale = ScaleOf(bar);
+  const int fromPixels = FilledPixels(scale, from);
+  const int toPixels = FilledPixels(scale, to);
+  const int low = std::min(fromPixels, toPixels);
+  const int high = std::max(fromPixels, toPixels);
+  const int margin = bar.style()->pixelMetric(QStyle::PM_ProgressBarChunkWidth, nullptr, &bar) + 2;
+  return QRect(QPoint(area.left() + low - margin, 0), QPoint(area.left() + high + margin, bar.height() - 1))
+      .intersected(bar.rect());
 }
 
 }  // namespace
@@ -48,8 +77,9 @@ void WindowFeedback::SetProgressPosition(int position) {
   // Qt repaints a bar at once only after a change of several pixels and
   // leaves smaller ones to the event loop, which does not run meanwhile.
   if (pixels_.Admit(position)) {
+    const int shown = bar_.value();
     bar_.setValue(position);
-    bar_.repaint();
+    bar_.repaint(ChangedPart(bar_, shown, position));
   }
   if (pace_.Due(MessagePace::Clock::now())) LetSystemEventsThrough();
 }

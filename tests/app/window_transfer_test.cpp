@@ -506,7 +506,7 @@ void WindowTransferTest::instrumentsHeaderUnderBothMarks() {
 
 // The bar during a transfer, as the operator sees it between two paints:
 // shown, under the wait cursor, at the position of the read under way; and
-// hidden at the end. A second transfer starts from an empty bar again.
+// hidden at the end. The second transfer starts from an empty bar again.
 void WindowTransferTest::progressFollowsTheTransfer() {
   sim_->Set("GPIBSIM_LATENCY_US", "300");
   const std::string target = *dir_ / "wave.txt";
