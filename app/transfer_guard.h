@@ -33,6 +33,17 @@ class TransferGuard {
   // The request is forgotten.
   bool TakeCloseRequest();
 
+  // A click on a push button: `command` runs unless a transfer is running
+  // (a click that comes with the system's messages then starts nothing);
+  // a close asked for during the command's transfer runs after it, and
+  // after its error report, through `close`.
+  template <typename Command, typename Close>
+  void RunCommand(Command&& command, Close&& close) {
+    if (!CommandAllowed()) return;
+    command();
+    if (TakeCloseRequest()) close();
+  }
+
  private:
   bool running_ = false;
   bool closeRequested_ = false;

@@ -112,18 +112,8 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::ButtonClicked(ControlId button) {
-  // The system's events reach the window during a transfer; a click that
-  // comes with them (an accessibility tool's) starts nothing.
-  if (!guard_.CommandAllowed()) return;
-  switch (button) {
-    case kButton1: RunGuarded(this, [this] { Button1Click(); }); break;
-    case kButton2: RunGuarded(this, [this] { Button2Click(); }); break;
-    case kButton3: RunGuarded(this, [this] { Button3Click(); }); break;
-    default: return;
-  }
-  // A close asked for during a transfer, carried out after it and after its
-  // error report.
-  if (guard_.TakeCloseRequest()) close();
+  const auto command = kCommands[button];
+  guard_.RunCommand([&] { RunGuarded(this, [&] { (this->*command)(); }); }, [this] { close(); });
 }
 
 void TForm1::Button1Click() {

@@ -64,8 +64,7 @@ class TForm1 final : public QWidget {
 
  private:
   void CreateControls();
-  // A click on one of the push buttons, however it came: its command runs
-  // unless a transfer is running.
+  // A click on one of the push buttons, however it came.
   void ButtonClicked(ControlId button);
   bool HandleKey(QObject* receiver, const QKeyEvent& key);
   bool CarryOut(const KeyAction& action);
@@ -75,6 +74,9 @@ class TForm1 final : public QWidget {
   void CloseAfterInterruption(int signalNumber);
 
   std::array<QWidget*, kControlCount> controls_{};
+  // The command of each push button, by its place in the layout.
+  static constexpr std::array<void (TForm1::*)(), kControlCount> kCommands = {
+      &TForm1::Button1Click, &TForm1::Button2Click, &TForm1::Button3Click};
   TransferGuard guard_;
   int exitCode_ = 0;
 };

@@ -249,18 +249,11 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::ButtonClicked(ControlId button) {
-  // The system's messages reach the window during a transfer; a click that
-  // comes with them (another program's) starts nothing.
-  if (!guard_.CommandAllowed()) return;
-  switch (button) {
-    case kButton1: RunGuarded(window_, [this] { Button1Click(); }); break;
-    case kButton2: RunGuarded(window_, [this] { Button2Click(); }); break;
-    case kButton3: RunGuarded(window_, [this] { Button3Click(); }); break;
-    default: return;
-  }
-  // A close asked for during a transfer, carried out after it and after its
-  // error report.
-  if (window_ != nullptr && guard_.TakeCloseRequest()) SendMessageW(window_, WM_CLOSE, 0, 0);
+  const auto command = kCommands[button];
+  guard_.RunCommand([&] { RunGuarded(window_, [&] { (this->*command)(); }); },
+                    [this] {
+                      if (window_ != nullptr) SendMessageW(window_, WM_CLOSE, 0, 0);
+                    });
 }
 
 void TForm1::Button2Click() { SendMessageW(window_, WM_CLOSE, 0, 0); }

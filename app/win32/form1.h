@@ -67,8 +67,7 @@ class TForm1 {
   HWND CreateControl(const wchar_t* windowClass, std::string_view caption, DWORD style, DWORD exStyle,
                      const Bounds& bounds, int id);
   void AddTooltips();
-  // A click on one of the push buttons, however it came: its command runs
-  // unless a transfer is running.
+  // A click on one of the push buttons, however it came.
   void ButtonClicked(ControlId button);
   void SettingsChanged();
   bool HandleKey(const MSG& message);
@@ -78,6 +77,9 @@ class TForm1 {
   HWND TargetWindow(const MnemonicTarget& target) const;
   void FocusControl(HWND control);
 
+  // The command of each push button, by its place in the layout.
+  static constexpr std::array<void (TForm1::*)(), kControlCount> kCommands = {
+      &TForm1::Button1Click, &TForm1::Button2Click, &TForm1::Button3Click};
   // The members that hold the controls, by their place in the layout.
   static constexpr std::array<HWND TForm1::*, kControlCount> kControlFields = {
       &TForm1::Button1,   &TForm1::Button2,   &TForm1::Button3, &TForm1::ProgressBar1,
