@@ -3,31 +3,24 @@
 // event handling, so every handler of the window runs inside RunGuarded.
 #pragma once
 
-#include <QString>
 #include <QWidget>
-#include <exception>
+#include <string>
+#include <string_view>
 #include <utility>
+
+#include "app/failure_message.h"
 
 namespace app::qt {
 
 // A modal box captioned with the application title, stop icon, one OK, the
-// message followed by a full stop.
-void ShowErrorReport(QWidget* owner, const QString& message);
-
-// What the report says for `failure`: its UTF-8 message, with the
-// instrument's bytes that a conversion error names shown as Windows-1252.
-QString FailureMessage(const std::exception& failure);
+// message (UTF-8) followed by a full stop.
+void ShowErrorReport(QWidget* owner, std::string_view message);
 
 // Runs `handler`; a failure that leaves it is reported and goes no further.
 template <typename Handler>
 void RunGuarded(QWidget* owner, Handler&& handler) noexcept {
-  try {
-    std::forward<Handler>(handler)();
-  } catch (const std::exception& failure) {
-    ShowErrorReport(owner, FailureMessage(failure));
-  } catch (...) {
-    ShowErrorReport(owner, QStringLiteral("Erreur inconnue"));
-  }
+  RunReportingFailure(std::forward<Handler>(handler),
+                      [owner](const std::string& message) { ShowErrorReport(owner, message); });
 }
 
 }  // namespace app::qt

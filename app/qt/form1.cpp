@@ -57,31 +57,29 @@ void TForm1::CreateControls() {
   Button1 = new QPushButton(this);
   Button2 = new QPushButton(this);
   Button3 = new QPushButton(this);
+  ProgressBar1 = new QProgressBar(this);
+  CheckBox1 = new QCheckBox(this);
+  CheckBox2 = new QCheckBox(this);
+  Separat = new RadioGroup(LayoutText(kControls[kSeparat].caption), this);
+  Special = new QLineEdit(this);
+  controls_ = {Button1, Button2, Button3, ProgressBar1, CheckBox1, CheckBox2, Separat, Special};
+
   for (const ControlId id : {kButton1, kButton2, kButton3}) {
     auto* button = static_cast<QPushButton*>(Control(id));
     SetCaption(button, kControls[id].caption);
     // Return is handled by the window for every control alike.
     button->setAutoDefault(false);
     button->setDefault(kControls[id].isDefault);
+    connect(button, &QPushButton::clicked, this, [this, id] { ButtonClicked(id); });
   }
-  connect(Button1, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { Button1Click(); }); });
-  connect(Button2, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { Button2Click(); }); });
-  connect(Button3, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { Button3Click(); }); });
 
-  ProgressBar1 = new TransferProgressBar(this);
   ProgressBar1->setRange(kProgressMinimum, kProgressMaximum);
-  // The bar shows no text; without a format Qt also skips formatting a
-  // percentage for each of the 4096 steps of a transfer.
   ProgressBar1->setTextVisible(false);
-  ProgressBar1->setFormat(QString());
 
-  CheckBox1 = new QCheckBox(this);
   SetCaption(CheckBox1, kControls[kCheckBox1].caption);
-  CheckBox2 = new QCheckBox(this);
   SetCaption(CheckBox2, kControls[kCheckBox2].caption);
 
   const ControlSpec& group = kControls[kSeparat];
-  Separat = new RadioGroup(LayoutText(group.caption), this);
   for (const SeparatorItem& item : kSeparatorItems) {
     QRadioButton* button =
         Separat->AddItem(QString(), ToRect(item.bounds).translated(-group.bounds.left, -group.bounds.top));
@@ -90,7 +88,6 @@ void TForm1::CreateControls() {
   Separat->SetItemIndex(kInitialSeparatorItem);
   connect(Separat, &RadioGroup::ItemIndexChanged, this, [this] { RunGuarded(this, [this] { SeparatClick(); }); });
 
-  Special = new QLineEdit(this);
   // A separator of any length: Qt would cut a pasted text at 32767 characters.
   Special->setMaxLength(std::numeric_limits<int>::max());
 
@@ -114,19 +111,9 @@ void TForm1::CreateControls() {
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
-QWidget* TForm1::Control(ControlId id) const {
-  switch (id) {
-    case kButton1: return Button1;
-    case kButton2: return Button2;
-    case kButton3: return Button3;
-    case kProgressBar1: return ProgressBar1;
-    case kCheckBox1: return CheckBox1;
-    case kCheckBox2: return CheckBox2;
-    case kSeparat: return Separat;
-    case kSpecial: return Special;
-    case kControlCount: break;
-  }
-  return nullptr;
+void TForm1::ButtonClicked(ControlId button) {
+  const auto command = kCommands[button];
+  guard_.RunCommand([&] { RunGuarded(this, [&] { (this->*command)(); }); }, [this] { close(); });
 }
 
 void TForm1::Button1Click() {
@@ -143,19 +130,14 @@ void TForm1::Button1Click() {
   choices.twoChannels = CheckBox2->isChecked();
   const transfer::TransferOptions options = MakeTransferOptions(QFile::encodeName(*fileName).toStdString(), choices);
   WindowFeedback feedback(*this, *ProgressBar1);
-  transferRunning_ = true;
   try {
+    const TransferGuard::Running running(guard_);
     transfer::RunTransfer(options, feedback);
   } catch (const transfer::TransferInterrupted& stopped) {
     // Asked for by the session, not a failure to show the operator.
-    transferRunning_ = false;
     CloseAfterInterruption(stopped.Signal());
     return;
-  } catch (...) {
-    transferRunning_ = false;
-    throw;
   }
-  transferRunning_ = false;
   // A request that came while the instrument was being released.
   if (const int signalNumber = transfer::InterruptionSignal(); signalNumber != 0) CloseAfterInterruption(signalNumber);
 }
@@ -166,9 +148,9 @@ void TForm1::CloseAfterInterruption(int signalNumber) {
 }
 
 void TForm1::StopRequested() {
-  // Within a transfer the event loop runs only under the driver's failure
-  // boxes, and that report ends the program by itself.
-  if (transferRunning_ || !isVisible()) return;
+  // A running transfer sees the request itself and stops; the driver's
+  // failure boxes end the program by themselves.
+  if (guard_.TransferRunning() || !isVisible()) return;
   // An open dialog (the save dialog, the About box) is answered as if
   // cancelled, so that the command under it returns first.
   while (QWidget* modal = QApplication::activeModalWidget()) {
@@ -210,6 +192,13 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // On X11 Qt holds the window manager's close back with the keyboard and
+  // the mouse until the transfer has ended; elsewhere it may come in the
+  // middle of one, and waits here.
+  if (!guard_.CloseNow()) {
+    event->ignore();
+    return;
+  }
   RunGuarded(this, [this] { FormClose(); });
   event->accept();
 }

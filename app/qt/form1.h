@@ -4,14 +4,17 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <optional>
 
-#include "app/qt/progress_bar.h"
 #include "app/qt/radio_group.h"
 #include "app/qt/save_dialog.h"
+#include "app/transfer_guard.h"
+#include "app/window_keyboard.h"
 #include "app/window_layout.h"
 
 namespace app::qt {
@@ -27,7 +30,7 @@ class TForm1 final : public QWidget {
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
   QPushButton* Button3 = nullptr;
-  TransferProgressBar* ProgressBar1 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
   std::unique_ptr<SaveFileChooser> SaveDialog1;
   QCheckBox* CheckBox1 = nullptr;
   QCheckBox* CheckBox2 = nullptr;
@@ -35,7 +38,7 @@ class TForm1 final : public QWidget {
   QLineEdit* Special = nullptr;
 
   // The widget that stands for a control of the layout.
-  QWidget* Control(ControlId id) const;
+  QWidget* Control(ControlId id) const { return controls_[id]; }
 
   void Button1Click();
   void Button2Click();
@@ -61,12 +64,20 @@ class TForm1 final : public QWidget {
 
  private:
   void CreateControls();
+  // A click on one of the push buttons, however it came.
+  void ButtonClicked(ControlId button);
   bool HandleKey(QObject* receiver, const QKeyEvent& key);
-  bool RunMnemonic(char letter);
-  QWidget* MnemonicWidget(const MnemonicTarget& target) const;
+  bool CarryOut(const KeyAction& action);
+  // The control that `widget` stands for, Separat for any of its items.
+  std::optional<ControlId> ControlOf(const QObject* widget) const;
+  QWidget* TargetWidget(const MnemonicTarget& target) const;
   void CloseAfterInterruption(int signalNumber);
 
-  bool transferRunning_ = false;
+  std::array<QWidget*, kControlCount> controls_{};
+  // The command of each push button, by its place in the layout.
+  static constexpr std::array<void (TForm1::*)(), kControlCount> kCommands = {
+      &TForm1::Button1Click, &TForm1::Button2Click, &TForm1::Button3Click};
+  TransferGuard guard_;
   int exitCode_ = 0;
 };
 

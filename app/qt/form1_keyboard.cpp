@@ -1,7 +1,8 @@
 // The window's keyboard. Qt gives Return to a focused push button only in a
 // dialog, closes a dialog on Escape, knows no mnemonic without Alt and fires
-// none of two that share a letter; the operator's window does all of it the
-// way the instrument's program always did, so the keys are handled here.
+// none of two that share a letter; the window's own rules (app/) decide
+// instead, and this file only turns Qt's key events into them and carries
+// out what they say.
 #include <QKeyEvent>
 #include <algorithm>
 #include <vector>
@@ -12,7 +13,22 @@ namespace app::qt {
 
 namespace {
 
-bool IsLetter(int key) { return key >= Qt::Key_A && key <= Qt::Key_Z; }
+KeyStroke StrokeOf(const QKeyEvent& event) {
+  KeyStroke stroke;
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  stroke.alt = modifiers.testFlag(Qt::AltModifier);
+  stroke.control = modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::MetaModifier);
+  const int key = event.key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    stroke.key = Key::kEnter;
+  } else if (key == Qt::Key_Escape) {
+    stroke.key = Key::kEscape;
+  } else if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+    stroke.key = Key::kLetter;
+    stroke.letter = static_cast<char>('A' + (key - Qt::Key_A));
+  }
+  return stroke;
+}
 
 }  // namespace
 
@@ -22,51 +38,41 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TForm1::HandleKey(QObject* receiver, const QKeyEvent& key) {
-  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-  const bool plain = modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier;
-  switch (key.key()) {
-    case Qt::Key_Escape:
-      // The window has no cancel button.
-      return modifiers == Qt::NoModifier;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-      if (!plain) return false;
-      auto* button = qobject_cast<QPushButton*>(receiver);
-      (button != nullptr ? button : Button2)->click();
-      return true;
-    }
-    default:
-      break;
-  }
-  if (!IsLetter(key.key())) return false;
-  const bool alt = modifiers == Qt::AltModifier || modifiers == (Qt::AltModifier | Qt::ShiftModifier);
-  // A bare letter is typed text when it goes to the text box.
-  const bool bare = plain && receiver != Special;
-  if (!alt && !bare) return false;
-  return RunMnemonic(static_cast<char>('A' + (key.key() - Qt::Key_A)));
-}
-
-QWidget* TForm1::MnemonicWidget(const MnemonicTarget& target) const {
-  return target.item >= 0 ? Separat->Item(target.item) : Control(target.control);
-}
-
-bool TForm1::RunMnemonic(char letter) {
-  const auto target = FindMnemonicTarget(letter, [this](const MnemonicTarget& candidate) {
-    const QWidget* widget = MnemonicWidget(candidate);
+  const KeyAction action = KeyboardAction(StrokeOf(key), ControlOf(receiver), [this](const MnemonicTarget& target) {
+    const QWidget* widget = TargetWidget(target);
     return widget->isEnabled() && widget->isVisibleTo(this) && widget->focusPolicy() != Qt::NoFocus;
   });
-  if (!target) return false;
-  QWidget* widget = MnemonicWidget(*target);
-  if (auto* button = qobject_cast<QPushButton*>(widget)) {
-    button->click();
-  } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-    box->setFocus(Qt::ShortcutFocusReason);
-    box->toggle();
-  } else if (auto* item = qobject_cast<QRadioButton*>(widget)) {
-    item->setFocus(Qt::ShortcutFocusReason);
-    item->setChecked(true);
+  return CarryOut(action);
+}
+
+bool TForm1::CarryOut(const KeyAction& action) {
+  auto* button =
+      action.target.control == kControlCount ? nullptr : qobject_cast<QAbstractButton*>(TargetWidget(action.target));
+  switch (action.kind) {
+    case KeyAction::Kind::kPassOn: return false;
+    case KeyAction::Kind::kNothing: return true;
+    case KeyAction::Kind::kClick: button->click(); return true;
+    case KeyAction::Kind::kToggle:
+      button->setFocus(Qt::ShortcutFocusReason);
+      button->toggle();
+      return true;
+    case KeyAction::Kind::kSelect:
+      button->setFocus(Qt::ShortcutFocusReason);
+      button->setChecked(true);
+      return true;
   }
-  return true;
+  return false;
+}
+
+std::optional<ControlId> TForm1::ControlOf(const QObject* widget) const {
+  if (widget != nullptr && widget->parent() == Separat) return kSeparat;
+  const auto found = std::find(controls_.begin(), controls_.end(), widget);
+  if (found == controls_.end()) return std::nullopt;
+  return static_cast<ControlId>(found - controls_.begin());
+}
+
+QWidget* TForm1::TargetWidget(const MnemonicTarget& target) const {
+  return target.item >= 0 ? Separat->Item(target.item) : Control(target.control);
 }
 
 bool TForm1::focusNextPrevChild(bool next) {

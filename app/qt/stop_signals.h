@@ -1,8 +1,7 @@
 // The signals by which a session or a terminal asks the window to end
-// (SIGTERM, SIGHUP, and SIGINT from the terminal that started it). The
-// handler only records the request for the running transfer and wakes the
-// event loop; `onRequest` then runs there, once per signal. A second signal
-// while the first is dealt with ends the program at once.
+// (SIGTERM, SIGHUP, and SIGINT from the terminal that started it), as the
+// command line has them (stop_signals/), with the event loop woken up:
+// `onRequest` then runs there, once per signal.
 #pragma once
 
 #include <QObject>

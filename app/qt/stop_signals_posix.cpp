@@ -1,4 +1,3 @@
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -6,7 +5,7 @@
 #include <cerrno>
 
 #include "app/qt/stop_signals.h"
-#include "transfer/interruption.h"
+#include "stop_signals/stop_signals.h"
 
 namespace app::qt {
 
@@ -16,13 +15,7 @@ namespace {
 // tell Qt anything.
 int wakeEnds[2] = {-1, -1};
 
-void OnStopSignal(int signalNumber) {
-  if (transfer::InterruptionSignal() != 0) {
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
-    return;
-  }
-  transfer::RequestInterruption(signalNumber);
+void WakeEventLoop() noexcept {
   const int savedErrno = errno;
   const char byte = 1;
   [[maybe_unused]] const ssize_t ignored = write(wakeEnds[1], &byte, 1);
@@ -40,17 +33,7 @@ void WatchStopSignals(QObject* owner, std::function<void()> onRequest) {
     }
     onRequest();
   });
-
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  // Restarted: a signal must not turn a driver call into a failure.
-  action.sa_flags = SA_RESTART;
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction inherited {};
-    if (sigaction(signalNumber, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
-    sigaction(signalNumber, &action, nullptr);
-  }
+  stop_signals::InstallStopSignals(WakeEventLoop);
 }
 
 }  // namespace app::qt

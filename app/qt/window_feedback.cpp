@@ -1,34 +1,70 @@
 #include "app/qt/window_feedback.h"
 
 #include <QApplication>
-#include <QBackingStore>
-#include <QWindow>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
+#include <algorithm>
 
 namespace app::qt {
 
-void WindowFeedback::RepaintNow() {
-  // The backing store holds every widget as last painted; what changed
-  // since then waits in a posted update request, painted here. The whole of
-  // it then goes to the screen, for what the save dialog covered until it
-  // closed: the loop that would have repainted that does not run before the
-  // transfer ends. Painting every widget again cost as much as all the
-  // progress steps of a transfer.
-  QBackingStore* store = window_.backingStore();
-  QWindow* handle = window_.windowHandle();
-  if (store == nullptr || handle == nullptr || !handle->isExposed()) {
-    window_.repaint();
-    return;
-  }
-  QCoreApplication::sendPostedEvents(&window_, QEvent::UpdateRequest);
-  store->flush(QRegion(window_.rect()), handle);
+namespace {
+
+// Where the style fills the bar: the bar less its frame.
+QRect FillArea(const QProgressBar& bar) {
+  QStyleOptionProgressBar option;
+  option.initFrom(&bar);
+  option.minimum = bar.minimum();
+  option.maximum = bar.maximum();
+  option.progress = bar.value();
+  return bar.style()->subElementRect(QStyle::SE_ProgressBarContents, &option, &bar);
 }
 
+// Qt's styles fill that area in proportion, rounded down (one that draws
+// whole chunks, as the Windows style does, shows a new chunk at the next
+// pixel of the proportion instead of at once).
+ProgressScale ScaleOf(const QProgressBar& bar) {
+  return {bar.minimum(), bar.maximum(), FillArea(bar).width(), FillRounding::kDown};
+}
+
+// The part of the bar that looks different at `to` than at `from`: about
+// the ends of the two fills, a chunk of the style's wide on either side
+// (a style draws the fill's end a few pixels beyond it, or in whole
+// chunks); the whole bar where the fill begins or completes, or grows from
+// the right. A style takes far longer to draw its whole bar than such a
+// strip, and the transfer waits for it at every pixel.
+QRect ChangedPart(const QProgressBar& bar, int from, int to) {
+  const auto atEnd = [&](int position) { return position <= bar.minimum() || position >= bar.maximum(); };
+  if (atEnd(from) || atEnd(to) || bar.invertedAppearance() || bar.isRightToLeft() ||
+      bar.orientation() != Qt::Horizontal)
+    return bar.rect();
+  const QRect area = FillArea(bar);
+  const ProgressScale scale = ScaleOf(bar);
+  const int fromPixels = FilledPixels(scale, from);
+  const int toPixels = FilledPixels(scale, to);
+  const int low = std::min(fromPixels, toPixels);
+  const int high = std::max(fromPixels, toPixels);
+  const int margin = bar.style()->pixelMetric(QStyle::PM_ProgressBarChunkWidth, nullptr, &bar) + 2;
+  return QRect(QPoint(area.left() + low - margin, 0), QPoint(area.left() + high + margin, bar.height() - 1))
+      .intersected(bar.rect());
+}
+
+}  // namespace
+
+void LetSystemEventsThrough() {
+  // On X11 the keys, the buttons and the window manager's close request
+  // stay queued, in their order, until the transfer has returned to the
+  // event loop.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void WindowFeedback::RepaintNow() { window_.repaint(); }
+
 void WindowFeedback::ShowProgress(bool shown) {
-  // A transfer starts from nothing. Shown empty at once, the bar then has
-  // a pixel to add at a time from its cached steps, where showing what the
-  // last transfer left in it would cost a second whole paint at the first
-  // position, to take it all away again.
-  if (shown && !bar_.isVisible()) bar_.setValue(bar_.minimum());
+  // A transfer starts from an empty bar, not from where the last one left it.
+  if (shown) {
+    bar_.setValue(bar_.minimum());
+    pixels_.Start(ScaleOf(bar_), bar_.minimum());
+  }
   bar_.setVisible(shown);
   if (shown) {
     bar_.repaint();
@@ -37,7 +73,16 @@ void WindowFeedback::ShowProgress(bool shown) {
   }
 }
 
-void WindowFeedback::SetProgressPosition(int position) { bar_.ShowPosition(position); }
+void WindowFeedback::SetProgressPosition(int position) {
+  // Qt repaints a bar at once only after a change of several pixels and
+  // leaves smaller ones to the event loop, which does not run meanwhile.
+  if (pixels_.Admit(position)) {
+    const int shown = bar_.value();
+    bar_.setValue(position);
+    bar_.repaint(ChangedPart(bar_, shown, position));
+  }
+  if (pace_.Due(MessagePace::Clock::now())) LetSystemEventsThrough();
+}
 
 void WindowFeedback::SetBusyCursor(bool busy) {
   // Qt stacks override cursors; the program has one busy state, and a wait

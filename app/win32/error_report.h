@@ -6,9 +6,11 @@
 
 #include <windows.h>
 
-#include <exception>
+#include <string>
 #include <string_view>
 #include <utility>
+
+#include "app/failure_message.h"
 
 namespace app::win32 {
 
@@ -19,13 +21,8 @@ void ShowErrorReport(HWND owner, std::string_view message);
 // Runs `handler`; a failure that leaves it is reported and goes no further.
 template <typename Handler>
 void RunGuarded(HWND owner, Handler&& handler) noexcept {
-  try {
-    std::forward<Handler>(handler)();
-  } catch (const std::exception& failure) {
-    ShowErrorReport(owner, failure.what());
-  } catch (...) {
-    ShowErrorReport(owner, "Erreur inconnue");
-  }
+  RunReportingFailure(std::forward<Handler>(handler),
+                      [owner](const std::string& message) { ShowErrorReport(owner, message); });
 }
 
 }  // namespace app::win32

@@ -55,9 +55,8 @@ void MoveItemTabStop(const std::array<HWND, kSeparatorItems.size()>& items, int 
 // until it is over, so one export file uses one decimal mark throughout.
 class TransferScope {
  public:
-  TransferScope(bool& running, bool& changed) : running_(running), changed_(changed) { running_ = true; }
+  TransferScope(TransferGuard& guard, bool& changed) : running_(guard), changed_(changed) {}
   ~TransferScope() {
-    running_ = false;
     if (changed_) {
       changed_ = false;
       transfer::DecimalMark = transfer::ReadSystemDecimalMark();
@@ -67,7 +66,7 @@ class TransferScope {
   TransferScope& operator=(const TransferScope&) = delete;
 
  private:
-  bool& running_;
+  TransferGuard::Running running_;
   bool& changed_;
 };
 
@@ -158,17 +157,7 @@ void TForm1::CreateControls() {
         SendMessageW(control, EM_SETLIMITTEXT, 0, 0);  // no limit of its own
         break;
     }
-    switch (id) {
-      case kButton1: Button1 = control; break;
-      case kButton2: Button2 = control; break;
-      case kButton3: Button3 = control; break;
-      case kProgressBar1: ProgressBar1 = control; break;
-      case kCheckBox1: CheckBox1 = control; break;
-      case kCheckBox2: CheckBox2 = control; break;
-      case kSeparat: Separat = control; break;
-      case kSpecial: Special = control; break;
-      case kControlCount: break;
-    }
+    this->*kControlFields[id] = control;
     if (spec.isDefault) SendMessageW(window_, DM_SETDEFID, static_cast<WPARAM>(ControlIdOf(id)), 0);
   }
 
@@ -215,21 +204,6 @@ void TForm1::AddTooltips() {
   }
 }
 
-HWND TForm1::Control(ControlId id) const {
-  switch (id) {
-    case kButton1: return Button1;
-    case kButton2: return Button2;
-    case kButton3: return Button3;
-    case kProgressBar1: return ProgressBar1;
-    case kCheckBox1: return CheckBox1;
-    case kCheckBox2: return CheckBox2;
-    case kSeparat: return Separat;
-    case kSpecial: return Special;
-    case kControlCount: break;
-  }
-  return nullptr;
-}
-
 int TForm1::ItemIndex() const {
   for (std::size_t k = 0; k < items_.size(); ++k)
     if (IsChecked(items_[k])) return static_cast<int>(k);
@@ -270,8 +244,16 @@ void TForm1::Button1Click() {
   choices.twoChannels = IsChecked(CheckBox2);
   const transfer::TransferOptions options = MakeTransferOptions(*fileName, choices);
   WindowFeedback feedback(window_, ProgressBar1);
-  const TransferScope scope(transferRunning_, settingsChangedInTransfer_);
+  const TransferScope scope(guard_, settingsChangedInTransfer_);
   transfer::RunTransfer(options, feedback);
+}
+
+void TForm1::ButtonClicked(ControlId button) {
+  const auto command = kCommands[button];
+  guard_.RunCommand([&] { RunGuarded(window_, [&] { (this->*command)(); }); },
+                    [this] {
+                      if (window_ != nullptr) SendMessageW(window_, WM_CLOSE, 0, 0);
+                    });
 }
 
 void TForm1::Button2Click() { SendMessageW(window_, WM_CLOSE, 0, 0); }
@@ -302,7 +284,7 @@ void TForm1::SeparatClick() {
 }
 
 void TForm1::SettingsChanged() {
-  if (transferRunning_) {
+  if (guard_.TransferRunning()) {
     settingsChangedInTransfer_ = true;
     return;
   }
@@ -338,10 +320,11 @@ INT_PTR TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
       const int code = HIWORD(wParam);
       if (id == IDOK || id == IDCANCEL) return TRUE;  // Enter is the window's own; Escape does nothing
       if (code != BN_CLICKED) return FALSE;
-      if (id == ControlIdOf(kButton1)) RunGuarded(window_, [this] { Button1Click(); });
-      else if (id == ControlIdOf(kButton2)) RunGuarded(window_, [this] { Button2Click(); });
-      else if (id == ControlIdOf(kButton3)) RunGuarded(window_, [this] { Button3Click(); });
-      else if (id >= kFirstItemId && id < kFirstItemId + static_cast<int>(items_.size())) {
+      const int control = id - kFirstControlId;
+      if (control >= 0 && control < static_cast<int>(kControlCount) &&
+          kControls[static_cast<std::size_t>(control)].kind == ControlKind::kPushButton) {
+        ButtonClicked(static_cast<ControlId>(control));
+      } else if (id >= kFirstItemId && id < kFirstItemId + static_cast<int>(items_.size())) {
         MoveItemTabStop(items_, ItemIndex());
         if (ItemIndex() != shownItem_) RunGuarded(window_, [this] { SeparatClick(); });
       } else {
@@ -350,6 +333,9 @@ INT_PTR TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
       return TRUE;
     }
     case WM_CLOSE:
+      // A close that comes with the system's messages during a transfer
+      // (another program's, the system menu's when posted) waits for its end.
+      if (!guard_.CloseNow()) return TRUE;
       RunGuarded(window_, [this] { FormClose(); });
       DestroyWindow(window_);
       return TRUE;

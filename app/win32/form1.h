@@ -7,8 +7,11 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
+#include "app/transfer_guard.h"
 #include "app/win32/save_dialog.h"
+#include "app/window_keyboard.h"
 #include "app/window_layout.h"
 
 namespace app::win32 {
@@ -34,7 +37,7 @@ class TForm1 {
   HWND Handle() const { return window_; }
   bool IsOpen() const { return window_ != nullptr; }
   // The window that stands for a control of the layout.
-  HWND Control(ControlId id) const;
+  HWND Control(ControlId id) const { return this->*kControlFields[id]; }
   HWND SeparatItem(int index) const { return items_[static_cast<std::size_t>(index)]; }
   HWND Tooltip() const { return tooltip_; }
   // The selected item of Separat, or -1.
@@ -64,10 +67,23 @@ class TForm1 {
   HWND CreateControl(const wchar_t* windowClass, std::string_view caption, DWORD style, DWORD exStyle,
                      const Bounds& bounds, int id);
   void AddTooltips();
+  // A click on one of the push buttons, however it came.
+  void ButtonClicked(ControlId button);
   void SettingsChanged();
   bool HandleKey(const MSG& message);
-  bool RunMnemonic(char letter);
+  bool CarryOut(const KeyAction& action);
+  // The control that `window` stands for, Separat for any of its items.
+  std::optional<ControlId> ControlOf(HWND window) const;
+  HWND TargetWindow(const MnemonicTarget& target) const;
   void FocusControl(HWND control);
+
+  // The command of each push button, by its place in the layout.
+  static constexpr std::array<void (TForm1::*)(), kControlCount> kCommands = {
+      &TForm1::Button1Click, &TForm1::Button2Click, &TForm1::Button3Click};
+  // The members that hold the controls, by their place in the layout.
+  static constexpr std::array<HWND TForm1::*, kControlCount> kControlFields = {
+      &TForm1::Button1,   &TForm1::Button2,   &TForm1::Button3, &TForm1::ProgressBar1,
+      &TForm1::CheckBox1, &TForm1::CheckBox2, &TForm1::Separat, &TForm1::Special};
 
   HWND window_ = nullptr;
   HWND tooltip_ = nullptr;
@@ -77,7 +93,7 @@ class TForm1 {
   std::array<HWND, kSeparatorItems.size()> items_{};
   int shownItem_ = kInitialSeparatorItem;  // the selection SeparatClick last saw
   bool shownOnce_ = false;
-  bool transferRunning_ = false;
+  TransferGuard guard_;
   bool settingsChangedInTransfer_ = false;
 };
 

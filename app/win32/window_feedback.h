@@ -1,17 +1,22 @@
 // What the window shows while a transfer runs. The transfer keeps the
 // message loop waiting until it ends, so every change is painted before the
-// call returns instead of being left to the loop.
+// call returns; the system's own messages (paints, what other programs and
+// the system send or post to the window) are let through now and then,
+// while the keyboard and the mouse wait in the queue for the end of the
+// transfer.
 #pragma once
 
 #include <windows.h>
 
+#include "app/message_pace.h"
+#include "app/progress_pixels.h"
 #include "transfer/transfer_feedback.h"
 
 namespace app::win32 {
 
 class WindowFeedback final : public transfer::TransferFeedback {
  public:
-  WindowFeedback(HWND window, HWND bar);
+  WindowFeedback(HWND window, HWND bar) : window_(window), bar_(bar) {}
 
   void RepaintNow() override;
   void ShowProgress(bool shown) override;
@@ -21,14 +26,13 @@ class WindowFeedback final : public transfer::TransferFeedback {
  private:
   HWND window_;
   HWND bar_;
-  int barClientWidth_ = 0;
-  int barPosition_ = 0;  // the position the bar was last given
+  ProgressPixelGate pixels_;
+  MessagePace pace_;
 };
 
-// How many pixels the system's bar fills at `position`, for a bar whose
-// client area is `clientWidth` wide: a one-pixel frame, the rest filled in
-// proportion, rounded. Two positions with the same fill look alike.
-int BarFill(int position, int clientWidth);
+// Hands the waiting messages that are neither keyboard nor mouse input to
+// their windows, and answers those that other threads have sent.
+void LetSystemMessagesThrough();
 
 // True while a transfer wants the wait cursor: every window of the program
 // answers WM_SETCURSOR with it.

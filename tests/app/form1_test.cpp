@@ -13,7 +13,6 @@
 #include <langinfo.h>
 #include <memory>
 
-#include "app/qt/instrument_text.h"
 #include "app/qt/locale_text.h"
 #include "app/qt/form1.h"
 #include "tests/app/window_test_support.h"
@@ -78,8 +77,6 @@ class Form1Test : public QObject {
   void specialTextInTheLocaleEncoding_data();
   void specialTextInTheLocaleEncoding();
   void specialTextThatTheEncodingCannotHoldIsRefused();
-  void instrumentBytesReadAsWindows1252_data();
-  void instrumentBytesReadAsWindows1252();
 };
 
 void Form1Test::controls_data() {
@@ -239,9 +236,11 @@ void Form1Test::keyboard() {
   QCOMPARE(FocusName(form), focus);
 
   SeenBox box;
-  ModalAnswer answer([&](QWidget* modal) { box = ReadAndClose(modal); }, about ? 5000 : 300);
+  ModalAnswer answer([&](QWidget* modal) { box = ReadAndClose(modal); });
   PressOnFocus(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-  if (!about) QTest::qWait(350);  // long enough for an unwanted box to show
+  // A box that a key opens is modal: it is answered and gone by the time
+  // the key has been handled.
+  QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
 
   QCOMPARE(answer.Seen(), about);
   if (about) {
@@ -372,23 +371,6 @@ void Form1Test::specialTextThatTheEncodingCannotHoldIsRefused() {
       QVERIFY2(QString::fromUtf8(error.what()).contains(named), error.what());
     }
   }
-}
-
-void Form1Test::instrumentBytesReadAsWindows1252_data() {
-  QTest::addColumn<QByteArray>("bytes");
-  QTest::addColumn<QString>("text");
-  QTest::newRow("ASCII") << QByteArray("+0102") << QString("+0102");
-  QTest::newRow("degree sign") << QByteArray("1\xB0") << QString::fromUtf8("1°");
-  QTest::newRow("euro sign") << QByteArray("\x80") << QString::fromUtf8("€");
-  QTest::newRow("last of the page") << QByteArray("\x9F\xFF") << QString::fromUtf8("Ÿÿ");
-  QTest::newRow("undefined byte") << QByteArray("\x81") << QString(QChar(0x81));
-  QTest::newRow("not UTF-8 even when it looks so") << QByteArray("\xC3\xA9") << QString::fromUtf8("Ã©");
-}
-
-void Form1Test::instrumentBytesReadAsWindows1252() {
-  QFETCH(QByteArray, bytes);
-  QFETCH(QString, text);
-  QCOMPARE(app::qt::FromWindows1252(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))), text);
 }
 
 QTEST_MAIN(Form1Test)

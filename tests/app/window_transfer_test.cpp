@@ -5,14 +5,15 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QTranslator>
 #include <QMessageBox>
 #include <QScreen>
 #include <QtTest>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -85,16 +86,42 @@ struct DialogAnswer {
   }
 };
 
-// Keeps the option that the style is asked to draw a progress bar with.
-class OptionRecorder final : public QProxyStyle {
+// Counts the sample reads in the simulator's log.
+int SampleReads(const SimulatorSettings& sim) {
+  const auto log = sim.Log();
+  return static_cast<int>(std::count(log.begin(), log.end(), std::string("ibrd 1 7")));
+}
+
+QImage BarOnScreen(TForm1& form) {
+  const QWidget& bar = *form.ProgressBar1;
+  return form.screen()
+      ->grabWindow(form.winId(), bar.x(), bar.y(), bar.width(), bar.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// What the window showed at a moment of a transfer, seen from the event
+// loop that the transfer lets run now and then.
+struct Moment {
+  int readsDone = 0;
+  bool barShown = false;
+  bool busy = false;
+  // The bar on the screen is what a whole paint of it shows at the
+  // transfer's position.
+  bool barAtPosition = false;
+};
+
+// Runs `atMoment` from the event loop whenever the transfer lets it run.
+class DuringTransfer {
  public:
-  OptionRecorder() : QProxyStyle(QStringLiteral("Fusion")) {}
-  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                   const QWidget* widget) const override {
-    if (element == CE_ProgressBar) last = *qstyleoption_cast<const QStyleOptionProgressBar*>(option);
-    QProxyStyle::drawControl(element, option, painter, widget);
+  explicit DuringTransfer(std::function<void()> atMoment) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, std::move(atMoment));
+    timer_.start();
   }
-  mutable QStyleOptionProgressBar last;
+
+ private:
+  QTimer timer_;
 };
 
 }  // namespace
@@ -119,10 +146,9 @@ class WindowTransferTest : public QObject {
   void saveDialogSpeaksTheUsersLanguage();
   void instrumentsHeaderUnderBothMarks_data();
   void instrumentsHeaderUnderBothMarks();
-  void progressIsPaintedOnlyWhenItChanges();
-  void progressStripsLookLikeAWholePaint();
-  void progressJumpsLookLikeAWholePaint();
-  void progressOptionIsTheOneQtFillsIn();
+  void progressFollowsTheTransfer();
+  void requestsDuringATransferWaitForItsEnd();
+  void barIsShownEmptyAtTheStart();
   void repaintNowShowsWhatWaitedForTheLoop();
   void busyCursorDoesNotNest();
   void driverErrorBox_data();
@@ -211,7 +237,7 @@ void WindowTransferTest::wholeTransferThroughTheSaveDialog() {
   QCOMPARE(dir_->Entries(), std::vector<std::string>{"wave.txt"});
   QVERIFY(QApplication::overrideCursor() == nullptr);
   QVERIFY(!form.ProgressBar1->isVisible());
-  QCOMPARE(form.ProgressBar1->PaintedValue(), 4096);
+  QCOMPARE(form.ProgressBar1->value(), 4096);
 
   // The next time the dialog offers the same full name, and confirming it
   // replaces the file without a question.
@@ -478,178 +504,90 @@ void WindowTransferTest::instrumentsHeaderUnderBothMarks() {
   QVERIFY(form.close());
 }
 
-void WindowTransferTest::progressIsPaintedOnlyWhenItChanges() {
-  TForm1 form;
+// The bar during a transfer, as the operator sees it between two paints:
+// shown, under the wait cursor, at the position of the read under way; and
+// hidden at the end. The second transfer starts from an empty bar again.
+void WindowTransferTest::progressFollowsTheTransfer() {
+  sim_->Set("GPIBSIM_LATENCY_US", "300");
+  const std::string target = *dir_ / "wave.txt";
+  TForm1 form(std::make_unique<ScriptedChooser>(QStringList{Q(target), Q(target)}));
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  app::qt::TransferProgressBar& bar = *form.ProgressBar1;
-  app::qt::WindowFeedback feedback(form, bar);
-  // The window's own bar, then one on a range that does not divide evenly
-  // into pixels, which starts narrower and gets its width back halfway:
-  // what the bar knows of the positions that change no pixel must follow
-  // its width and range.
-  const int fullWidth = bar.width();
-  for (const auto& [startWidth, maximum] : {std::pair{fullWidth, 4096}, std::pair{211, 4093}}) {
-    bar.resize(startWidth, bar.height());
-    bar.setMaximum(maximum);
-    feedback.ShowProgress(true);
-    QVERIFY(bar.isVisible());
-    const int paintsAtShow = bar.PaintCount();
-    QVERIFY(paintsAtShow > 0);
-    QSignalSpy valueChanges(&bar, &QProgressBar::valueChanged);
-    for (int position = 1; position <= maximum; ++position) {
-      if (position == maximum / 2 && bar.width() != fullWidth) {
-        bar.resize(fullWidth, bar.height());
-        bar.repaint();
-      }
-      feedback.SetProgressPosition(position);
-      // What is on the screen fills as much of the bar as the position does,
-      // and Qt's value, what assistive technologies are told, stays within a
-      // few pixels of it.
-      if (bar.FilledPixels(bar.PaintedValue()) != bar.FilledPixels(position))
-        QFAIL(qPrintable(QStringLiteral("width %1: position %2 shown as %3").arg(bar.width()).arg(position).arg(
-            bar.PaintedValue())));
-      if (std::abs(bar.FilledPixels(bar.value()) - bar.FilledPixels(position)) >= 8)
-        QFAIL(qPrintable(QStringLiteral("position %1: value %2").arg(position).arg(bar.value())));
-    }
-    QCOMPARE(bar.PaintedValue(), maximum);
-    QCOMPARE(bar.value(), maximum);
-    // Not one value a pixel: a value costs as much as a paint.
-    const int fills = startWidth + fullWidth;
-    QVERIFY2(valueChanges.size() >= fills / 32 && valueChanges.size() <= fills / 8 + 4,
-             qPrintable(QString::number(valueChanges.size())));
-    const int paints = bar.PaintCount() - paintsAtShow;
-    QVERIFY2(paints >= fullWidth / 2 && paints <= startWidth + fullWidth + 4, qPrintable(QString::number(paints)));
-    feedback.ShowProgress(false);
-    QVERIFY(!bar.isVisible());
-  }
-}
-
-namespace {
-
-QImage BarOnScreen(TForm1& form) {
-  const QWidget& bar = *form.ProgressBar1;
-  return form.screen()
-      ->grabWindow(form.winId(), bar.x(), bar.y(), bar.width(), bar.height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-}
-
-}  // namespace
-
-// Every step's strip, drawn by the style or put up again from an earlier
-// transfer, looks exactly like a whole paint of the bar at that position;
-// a new look (here a palette with another highlight) is drawn afresh.
-void WindowTransferTest::progressStripsLookLikeAWholePaint() {
-  TForm1 form;
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  app::qt::TransferProgressBar& bar = *form.ProgressBar1;
-  const auto onScreen = [&] { return BarOnScreen(form); };
-  app::qt::WindowFeedback feedback(form, bar);
-  for (const char* pass : {"first transfer", "second transfer", "new highlight"}) {
-    if (std::string(pass) == "new highlight") {
-      QPalette palette = bar.palette();
-      palette.setColor(QPalette::Highlight, QColor(200, 30, 30));
-      bar.setPalette(palette);
-    }
-    const int drawsBefore = bar.StyleDrawCount();
-    feedback.ShowProgress(true);
-    // Every transfer starts from an empty bar, not from where the last one
-    // left it.
-    QCOMPARE(bar.FilledPixels(bar.PaintedValue()), 0);
-    QImage atHalf;
-    for (int position = 1; position <= 4096; ++position) {
-      feedback.SetProgressPosition(position);
-      const QImage painted = onScreen();
-      if (position == 2048) atHalf = painted;
+  QProgressBar& bar = *form.ProgressBar1;
+  for (int run = 0; run < 2; ++run) {
+    std::vector<Moment> moments;
+    const DuringTransfer watch([&] {
+      Moment moment;
+      moment.readsDone = SampleReads(*sim_) - run * 4096;
+      if (moment.readsDone >= 4096) return;  // the header's reads
+      moment.barShown = bar.isVisible();
+      moment.busy = QApplication::overrideCursor() != nullptr;
+      const QImage shown = BarOnScreen(form);
+      const int value = bar.value();
+      bar.setValue(moment.readsDone + 1);
       bar.repaint();
-      if (onScreen() != painted)
-        QFAIL(qPrintable(QStringLiteral("%1: the bar at %2 differs from a whole paint").arg(pass).arg(position)));
+      moment.barAtPosition = BarOnScreen(form) == shown;
+      bar.setValue(value);
+      moments.push_back(moment);
+    });
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(SplitCrLfLines(ReadFileBytes(target)).size(), std::size_t(7 + 4096));
+    // From the first position on, and all along the reads.
+    QVERIFY2(moments.size() >= 5, qPrintable(QString::number(moments.size())));
+    QCOMPARE(moments.front().readsDone, 0);
+    QVERIFY2(moments.back().readsDone > 2048, qPrintable(QString::number(moments.back().readsDone)));
+    for (const Moment& moment : moments) {
+      const QString when = QStringLiteral("transfer %1 after %2 reads").arg(run + 1).arg(moment.readsDone);
+      QVERIFY2(moment.barShown, qPrintable(when));
+      QVERIFY2(moment.busy, qPrintable(when));
+      QVERIFY2(moment.barAtPosition, qPrintable(when + QStringLiteral(": the bar shows another position")));
     }
-    feedback.ShowProgress(false);
-    const int draws = bar.StyleDrawCount() - drawsBefore;
-    // The whole paints of the check above: one per position.
-    const int stepDraws = draws - 4096 - 1;
-    if (std::string(pass) == "second transfer") {
-      QVERIFY2(stepDraws == 0, qPrintable(QString::number(stepDraws)));
-    } else {
-      QVERIFY2(stepDraws >= bar.width() / 2, qPrintable(QString::number(stepDraws)));
-    }
-    if (std::string(pass) == "new highlight") {
-      const QRgb filled = atHalf.pixel(bar.width() / 4, bar.height() / 2);
-      QVERIFY2(qRed(filled) > qBlue(filled), "the new highlight is not shown");
-    }
+    QVERIFY(!bar.isVisible());
+    QCOMPARE(bar.value(), 4096);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
   }
+  QVERIFY(form.close());
+  // Closing the window undoes one of the two transfers' loads; the other
+  // goes here, for the next tests.
+  gpib::UnloadGpibDriver();
+  QCOMPARE(sim_->Log().back(), std::string("unload"));
 }
 
-// Positions a few pixels apart, fewer than Qt's value waits for, are each
-// shown whole: the strip painted reaches the new end of the fill.
-void WindowTransferTest::progressJumpsLookLikeAWholePaint() {
-  TForm1 form;
+// A request that the system's events bring in the middle of a transfer: a
+// click on a button (an accessibility tool's) starts nothing, and a close
+// (the window manager's, where Qt does not hold it back with the input)
+// comes after the transfer has ended, its file written and the instrument
+// released.
+void WindowTransferTest::requestsDuringATransferWaitForItsEnd() {
+  sim_->Set("GPIBSIM_LATENCY_US", "300");
+  const std::string target = *dir_ / "wave.txt";
+  auto chooser = std::make_unique<ScriptedChooser>(QStringList{Q(target), Q(target)});
+  ScriptedChooser* answers = chooser.get();
+  TForm1 form(std::move(chooser));
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  app::qt::TransferProgressBar& bar = *form.ProgressBar1;
-  app::qt::WindowFeedback feedback(form, bar);
-  feedback.ShowProgress(true);
-  const int jump = 6 * (bar.maximum() - bar.minimum()) / bar.width();
-  for (int position = jump; position <= bar.maximum(); position += jump) {
-    feedback.SetProgressPosition(position);
-    const QImage painted = BarOnScreen(form);
-    bar.repaint();
-    if (BarOnScreen(form) != painted)
-      QFAIL(qPrintable(QStringLiteral("the bar at %1 differs from a whole paint").arg(position)));
-  }
-  feedback.ShowProgress(false);
-}
-
-// The bar fills in its style option itself when it has no text to show;
-// the style must get from it what it gets from Qt's own bar.
-void WindowTransferTest::progressOptionIsTheOneQtFillsIn() {
-  OptionRecorder ours;
-  OptionRecorder qts;
-  app::qt::TransferProgressBar bar;
-  QProgressBar plain;
-  for (QProgressBar* each : {static_cast<QProgressBar*>(&bar), &plain}) {
-    each->setStyle(each == &bar ? &ours : &qts);
-    each->resize(300, 20);
-    each->setRange(1, 4096);
-    each->setTextVisible(false);
-    each->setFormat(QString());
-  }
-  struct Case {
-    int value;
-    Qt::Orientation orientation;
-    bool inverted;
-    bool enabled;
-    QProgressBar::Direction direction;
-  };
-  for (const Case& c : {Case{1, Qt::Horizontal, false, true, QProgressBar::TopToBottom},
-                        Case{2048, Qt::Vertical, true, false, QProgressBar::BottomToTop},
-                        Case{4096, Qt::Horizontal, true, true, QProgressBar::BottomToTop}}) {
-    for (QProgressBar* each : {static_cast<QProgressBar*>(&bar), &plain}) {
-      each->setValue(c.value);
-      each->setOrientation(c.orientation);
-      each->setInvertedAppearance(c.inverted);
-      each->setEnabled(c.enabled);
-      each->setTextDirection(c.direction);
-      each->setAlignment(c.inverted ? Qt::AlignRight : Qt::AlignLeft);
-      each->grab();
-    }
-    const QString where = QStringLiteral("at %1").arg(c.value);
-    QVERIFY2(ours.last.progress == c.value, qPrintable(where));
-    QVERIFY2(ours.last.progress == qts.last.progress, qPrintable(where));
-    QVERIFY2(ours.last.minimum == qts.last.minimum && ours.last.maximum == qts.last.maximum, qPrintable(where));
-    QVERIFY2(ours.last.state == qts.last.state, qPrintable(where));
-    QVERIFY2(ours.last.textAlignment == qts.last.textAlignment, qPrintable(where));
-    QVERIFY2(ours.last.textVisible == qts.last.textVisible, qPrintable(where));
-    QVERIFY2(ours.last.text == qts.last.text, qPrintable(where));
-    QVERIFY2(ours.last.invertedAppearance == qts.last.invertedAppearance, qPrintable(where));
-    QVERIFY2(ours.last.bottomToTop == qts.last.bottomToTop, qPrintable(where));
-    QVERIFY2(ours.last.rect == qts.last.rect && ours.last.direction == qts.last.direction, qPrintable(where));
-    QVERIFY2(ours.last.palette == qts.last.palette && ours.last.fontMetrics.height() == qts.last.fontMetrics.height(),
-             qPrintable(where));
-  }
+  bool requested = false;
+  bool closedInTransfer = false;
+  const DuringTransfer watch([&] {
+    const int reads = SampleReads(*sim_);
+    if (requested || reads == 0 || reads >= 4096) return;
+    requested = true;
+    form.Button3->click();
+    form.Button1->click();
+    closedInTransfer = form.close() || !form.isVisible();
+  });
+  SeenBox box;
+  ModalAnswer answer([&](QWidget* modal) { box = ReadAndClose(modal); }, 500);
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QVERIFY(requested);
+  QVERIFY(!closedInTransfer);
+  QVERIFY2(!answer.Seen(), qPrintable(box.text));
+  QCOMPARE(answers->calls, 1);
+  QVERIFY(!form.isVisible());
+  QCOMPARE(SplitCrLfLines(ReadFileBytes(target)).size(), std::size_t(7 + 4096));
+  const auto log = sim_->Log();
+  QCOMPARE(std::vector<std::string>(log.end() - 5, log.end()),
+           (std::vector<std::string>{"ibclr 1", "ibclr 2", "ibonl 1 0", "ibonl 2 0", "unload"}));
 }
 
 // A change that waits for the event loop is on the screen once the
@@ -670,6 +608,24 @@ void WindowTransferTest::repaintNowShowsWhatWaitedForTheLoop() {
   QVERIFY(shown != before);
   form.repaint();
   QCOMPARE(onScreen(), shown);
+}
+
+// The bar that the last transfer left full is shown empty at the start of
+// the next one, before its first position.
+void WindowTransferTest::barIsShownEmptyAtTheStart() {
+  TForm1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QProgressBar& bar = *form.ProgressBar1;
+  bar.setValue(bar.maximum());
+  app::qt::WindowFeedback feedback(form, bar);
+  feedback.ShowProgress(true);
+  const QImage shown = BarOnScreen(form);
+  bar.setValue(bar.minimum());
+  bar.repaint();
+  QVERIFY(BarOnScreen(form) == shown);
+  feedback.ShowProgress(false);
+  QVERIFY(!bar.isVisible());
 }
 
 void WindowTransferTest::busyCursorDoesNotNest() {

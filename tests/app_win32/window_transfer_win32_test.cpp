@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/win32/driver_failure_boxes.h"
@@ -298,6 +300,45 @@ TEST_F(WindowTransferWin32Test, ConversionFailureIsReportedWithCursorAndBarResto
   EXPECT_EQ(sim_.Log().back(), "unload");
 }
 
+struct InstrumentBytesCase {
+  const char* label;
+  const char* header;
+  const wchar_t* report;
+};
+
+void PrintTo(const InstrumentBytesCase& c, std::ostream* out) { *out << c.label; }
+
+// The instrument's bytes that a conversion error quotes read as
+// Windows-1252, not as a replacement mark.
+const InstrumentBytesCase kInstrumentBytesCases[] = {
+    {"DegreeSign", "11\\xB0+0000+00005.0E-031.0E-06", L"'\u00b0' n'est pas une valeur enti\u00e8re correcte."},
+    {"EuroSignInANorm", "110+0000+00005.0E\\x80031.0E-06",
+     L"'5.0E\u20ac03' n'est pas une valeur flottante correcte."},
+};
+
+class InstrumentBytesInAReport : public WindowTransferWin32Test,
+                                 public testing::WithParamInterface<InstrumentBytesCase> {};
+
+TEST_P(InstrumentBytesInAReport, ReadAsWindows1252) {
+  sim_.Set("GPIBSIM_HEADER", GetParam().header);
+  TForm1 form(std::make_unique<ScriptedChooser>(std::vector<std::string>{dir_ / "wave.txt"}));
+  form.Show();
+  SeenBox box;
+  {
+    ModalAnswer answer([&](HWND modal) { box = ReadAndClose(modal); });
+    Click(form, form.Button1);
+    ASSERT_TRUE(answer.Seen());
+  }
+  EXPECT_EQ(box.text, GetParam().report);
+  PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  Pump(form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Header, InstrumentBytesInAReport, testing::ValuesIn(kInstrumentBytesCases),
+                         [](const testing::TestParamInfo<InstrumentBytesCase>& info) {
+                           return std::string(info.param.label);
+                         });
+
 TEST_F(WindowTransferWin32Test, ClosingWithoutATransferUnloadsNothing) {
   auto chooser = std::make_unique<ScriptedChooser>();  // cancels
   ScriptedChooser* answers = chooser.get();
@@ -311,25 +352,39 @@ TEST_F(WindowTransferWin32Test, ClosingWithoutATransferUnloadsNothing) {
   EXPECT_TRUE(dir_.Entries().empty());
 }
 
-// Sends the settings-change notice to the window from inside a transfer:
-// the moment the transfer moves the progress bar half way.
-struct NoticeInTransfer {
-  static NoticeInTransfer* current;
+// Runs `atHalfway` once from inside a transfer: the moment the transfer
+// moves the progress bar half way.
+class Halfway {
+ public:
+  explicit Halfway(std::function<void()> atHalfway) : atHalfway_(std::move(atHalfway)) {
+    current_ = this;
+    hook_ = SetWindowsHookExW(WH_CALLWNDPROC, Watch, nullptr, GetCurrentThreadId());
+  }
+  ~Halfway() {
+    UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  Halfway(const Halfway&) = delete;
+  Halfway& operator=(const Halfway&) = delete;
+  bool Reached() const { return reached_; }
+
+ private:
   static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
     const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && current != nullptr && !current->sent && call->message == PBM_SETPOS &&
+    if (code == HC_ACTION && current_ != nullptr && !current_->reached_ && call->message == PBM_SETPOS &&
         call->wParam >= 2048) {
-      current->sent = true;
-      SendMessageW(current->window, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
-      current->markRightAfter = transfer::DecimalMark;
+      current_->reached_ = true;
+      current_->atHalfway_();
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
   }
-  HWND window = nullptr;
-  bool sent = false;
-  char markRightAfter = 0;
+
+  static Halfway* current_;
+  std::function<void()> atHalfway_;
+  HHOOK hook_ = nullptr;
+  bool reached_ = false;
 };
-NoticeInTransfer* NoticeInTransfer::current = nullptr;
+Halfway* Halfway::current_ = nullptr;
 
 TEST_F(WindowTransferWin32Test, SettingsChangeDuringATransferWaitsForItsEnd) {
   const std::string target = dir_ / "wave.txt";
@@ -337,20 +392,135 @@ TEST_F(WindowTransferWin32Test, SettingsChangeDuringATransferWaitsForItsEnd) {
   form.Show();
   SendMessageW(form.CheckBox1, BM_SETCHECK, BST_CHECKED, 0);  // raw: the mark plays no part
   transfer::DecimalMark = '#';
-  NoticeInTransfer notice;
-  notice.window = form.Handle();
-  NoticeInTransfer::current = &notice;
-  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, NoticeInTransfer::Watch, nullptr, GetCurrentThreadId());
-  Click(form, form.Button1);
-  UnhookWindowsHookEx(hook);
-  NoticeInTransfer::current = nullptr;
-  ASSERT_TRUE(notice.sent);
-  EXPECT_EQ(notice.markRightAfter, '#');
+  char markRightAfter = 0;
+  {
+    const Halfway notice([&] {
+      SendMessageW(form.Handle(), WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+      markRightAfter = transfer::DecimalMark;
+    });
+    Click(form, form.Button1);
+    ASSERT_TRUE(notice.Reached());
+  }
+  EXPECT_EQ(markRightAfter, '#');
   EXPECT_EQ(SplitCrLfLines(ReadFileBytes(target)).size(), std::size_t(7 + 4096));
   // Read once the transfer is over.
   EXPECT_EQ(transfer::DecimalMark, transfer::ReadSystemDecimalMark());
   PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
   Pump(form);
+}
+
+// Answers the save dialog with `target` the first time and cancels after,
+// noting each time whether the transfer had written its file by then.
+class RecordingChooser final : public app::win32::SaveFileChooser {
+ public:
+  explicit RecordingChooser(std::string target) : target_(std::move(target)) {}
+  std::optional<std::string> Execute(HWND) override {
+    const bool first = askedAfterTheFile.empty();
+    askedAfterTheFile.push_back(SplitCrLfLines(ReadFileBytes(target_)).size() == 7 + 4096);
+    if (!first) return std::nullopt;
+    return target_;
+  }
+  std::vector<bool> askedAfterTheFile;
+
+ private:
+  std::string target_;
+};
+
+// Alt+T as the keyboard types it, into the input queue of the window that
+// has the focus.
+void TypeAltT() {
+  INPUT keys[4] = {};
+  const WORD codes[4] = {VK_MENU, 'T', 'T', VK_MENU};
+  for (int k = 0; k < 4; ++k) {
+    keys[k].type = INPUT_KEYBOARD;
+    keys[k].ki.wVk = codes[k];
+    keys[k].ki.dwFlags = k < 2 ? 0 : KEYEVENTF_KEYUP;
+  }
+  SendInput(4, keys, sizeof(INPUT));
+}
+
+// On a bus of 2 ms a call (some nine seconds a transfer) the window answers
+// other programs within a second all along, as the system expects of a
+// window that is not to be taken for hung; Alt+T typed meanwhile waits, and
+// opens the save dialog once the transfer has ended.
+TEST_F(WindowTransferWin32Test, AnswersDuringATransferWhileKeysWait) {
+  sim_.Set("GPIBSIM_LATENCY_US", "2000");
+  const std::string target = dir_ / "wave.txt";
+  auto chooser = std::make_unique<RecordingChooser>(target);
+  RecordingChooser* answers = chooser.get();
+  TForm1 form(std::move(chooser));
+  form.Show();
+  Pump(form);
+  SetForegroundWindow(form.Handle());
+  const auto readsDone = [this] {
+    const auto log = sim_.Log();
+    return std::count(log.begin(), log.end(), std::string("ibrd 1 7"));
+  };
+  struct Answer {
+    bool answered;
+    DWORD tookMs;
+    std::ptrdiff_t readsDone;
+  };
+  std::vector<Answer> seen;
+  std::thread otherProgram([&] {
+    const DWORD start = GetTickCount();
+    while (readsDone() == 0 && GetTickCount() - start < 60000) Sleep(10);
+    for (int k = 0; k < 3; ++k) {
+      DWORD_PTR result = 0;
+      const DWORD sent = GetTickCount();
+      const bool answered = SendMessageTimeoutW(form.Handle(), WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result) != 0;
+      seen.push_back({answered, GetTickCount() - sent, readsDone()});
+      if (k == 0) TypeAltT();
+      Sleep(300);
+    }
+  });
+  Click(form, form.Button1);
+  otherProgram.join();
+  Pump(form);
+  ASSERT_EQ(seen.size(), 3u);
+  for (const Answer& answer : seen) {
+    EXPECT_TRUE(answer.answered) << "after " << answer.readsDone << " reads";
+    EXPECT_LE(answer.tookMs, 1000u);
+    EXPECT_GT(answer.readsDone, 0);
+    EXPECT_LT(answer.readsDone, 4096) << "the reads were over before the message could test the window";
+  }
+  EXPECT_EQ(answers->askedAfterTheFile, (std::vector<bool>{false, true}));
+  EXPECT_EQ(sim_.Log().back(), "ibonl 2 0");  // the dialog came after the instrument was released
+  PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  Pump(form);
+}
+
+// What other programs post in the middle of a transfer: a click on a
+// button starts nothing, and a close (taskkill's WM_CLOSE, the system
+// menu's) comes after the transfer has ended, its file written and the
+// instrument released.
+TEST_F(WindowTransferWin32Test, RequestsDuringATransferWaitForItsEnd) {
+  sim_.Set("GPIBSIM_LATENCY_US", "300");
+  const std::string target = dir_ / "wave.txt";
+  auto chooser = std::make_unique<ScriptedChooser>(std::vector<std::string>{target, target});
+  ScriptedChooser* answers = chooser.get();
+  TForm1 form(std::move(chooser));
+  form.Show();
+  SeenBox box;
+  {
+    ModalAnswer answer([&](HWND modal) { box = ReadAndClose(modal); });
+    const Halfway requests([&] {
+      for (HWND button : {form.Button3, form.Button1})
+        PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+      PostMessageW(form.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    Click(form, form.Button1);
+    ASSERT_TRUE(requests.Reached());
+    EXPECT_FALSE(answer.Seen()) << app::win32::Utf8(box.text);
+  }
+  EXPECT_EQ(answers->calls, 1);
+  EXPECT_FALSE(form.IsOpen());
+  EXPECT_EQ(SplitCrLfLines(ReadFileBytes(target)).size(), std::size_t(7 + 4096));
+  const auto log = sim_.Log();
+  ASSERT_GE(log.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 5, log.end()),
+            (std::vector<std::string>{"ibclr 1", "ibclr 2", "ibonl 1 0", "ibonl 2 0", "unload"}));
 }
 
 // The bar's pixels as they are on the screen now.
@@ -364,39 +534,45 @@ std::vector<COLORREF> BarPixels(HWND bar) {
   return pixels;
 }
 
+// The bar as the operator sees it: every position on the screen before
+// the transfer goes on, the picture that a whole paint at that position
+// draws; hidden at the end, and empty again at the next transfer's start.
 TEST_F(WindowTransferWin32Test, ProgressIsPaintedBeforeEachPositionReturns) {
   TForm1 form;
   form.Show();
   Pump(form);
   HWND bar = form.ProgressBar1;
-  app::win32::WindowFeedback feedback(form.Handle(), bar);
-  feedback.ShowProgress(true);
-  EXPECT_TRUE(IsWindowVisible(bar));
-  RECT pending;
-  EXPECT_FALSE(GetUpdateRect(bar, &pending, FALSE));
-  const std::vector<COLORREF> empty = BarPixels(bar);
-  std::vector<COLORREF> last = empty;
-  for (int position = 1; position <= 4096; ++position) {
-    feedback.SetProgressPosition(position);
-    if (GetUpdateRect(bar, &pending, FALSE)) FAIL() << "position " << position << " left to the message loop";
-    // The bar shows as much as the position fills.
-    RECT client;
-    GetClientRect(bar, &client);
-    const int shown = static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
-    ASSERT_EQ(app::win32::BarFill(shown, client.right), app::win32::BarFill(position, client.right))
-        << "position " << position << " shown as " << shown;
-    if (position % 97 != 0 && position != 4096) continue;
-    // What is on the screen is what a whole paint draws.
-    const std::vector<COLORREF> painted = BarPixels(bar);
+  for (int transfer = 1; transfer <= 2; ++transfer) {
+    app::win32::WindowFeedback feedback(form.Handle(), bar);
+    feedback.ShowProgress(true);
+    EXPECT_TRUE(IsWindowVisible(bar));
+    RECT pending;
+    EXPECT_FALSE(GetUpdateRect(bar, &pending, FALSE));
+    const std::vector<COLORREF> atStart = BarPixels(bar);
+    SendMessageW(bar, PBM_SETPOS, 0, 0);
     InvalidateRect(bar, nullptr, TRUE);
     UpdateWindow(bar);
-    ASSERT_EQ(BarPixels(bar), painted) << "at position " << position;
-    last = painted;
+    ASSERT_EQ(BarPixels(bar), atStart) << "transfer " << transfer << " does not start from an empty bar";
+    std::vector<COLORREF> last = atStart;
+    for (int position = 1; position <= 4096; ++position) {
+      feedback.SetProgressPosition(position);
+      if (GetUpdateRect(bar, &pending, FALSE)) FAIL() << "position " << position << " left to the message loop";
+      if (position % 97 != 0 && position != 4096) continue;
+      // What is on the screen is what a whole paint at the position draws.
+      const std::vector<COLORREF> painted = BarPixels(bar);
+      const LRESULT given = SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+      InvalidateRect(bar, nullptr, TRUE);
+      UpdateWindow(bar);
+      ASSERT_EQ(BarPixels(bar), painted) << "at position " << position;
+      SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(given), 0);
+      UpdateWindow(bar);
+      last = painted;
+    }
+    EXPECT_NE(last, atStart);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 4096);
+    feedback.ShowProgress(false);
+    EXPECT_FALSE(IsWindowVisible(bar));
   }
-  EXPECT_NE(last, empty);
-  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 4096);
-  feedback.ShowProgress(false);
-  EXPECT_FALSE(IsWindowVisible(bar));
 }
 
 TEST_F(WindowTransferWin32Test, BusyCursorOverTheWindowAndItsControls) {
