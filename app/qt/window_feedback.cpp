@@ -14,8 +14,8 @@ namespace {
 // the ends of the two fills, a chunk of the style's wide on either side
 // (a style draws the fill's end a few pixels beyond it, or in whole
 // chunks); the whole bar where the fill begins or completes, or grows from
-// the right. A style takes far longer to draw its whole bar than such a
-// strip, and the transfer waits for it at every pixel.
+// the right. A style takes longer to draw its whole bar than such a
+// strip, and the transfer waits for it at every change.
 QRect ChangedPart(const QProgressBar& bar, int from, int to) {
   const auto atEnd = [&](int position) { return position <= bar.minimum() || position >= bar.maximum(); };
   if (atEnd(from) || atEnd(to) || bar.invertedAppearance() || bar.isRightToLeft() ||
