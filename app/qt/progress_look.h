@@ -9,12 +9,11 @@
 
 namespace app::qt {
 
-// Gives `bar` Qt's classic Windows style, the bar of a classic Windows
-// program, which fills in whole chunks: some 35 changes of the screen over
-// a transfer, where a bar that fills pixel by pixel changes at each of its
-// 300 pixels and the transfer waits for every change to be painted. The
-// style belongs to the bar. Where Qt lacks that style the bar keeps the
-// window's.
+// Gives `bar` Qt's classic Windows style, which fills it in whole chunks of
+// a few pixels: some 35 changes of the screen over a transfer, where a bar
+// that fills pixel by pixel changes at each of its 300 pixels and the
+// transfer waits for every change to be painted. The style belongs to the
+// bar. Where Qt lacks that style the bar keeps the window's.
 void GiveChunkedLook(QProgressBar& bar);
 
 // Where the bar's style fills it: the bar less its frame.
