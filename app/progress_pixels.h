@@ -6,14 +6,18 @@
 
 namespace app {
 
-// How a toolkit's bar turns a position into filled pixels.
-enum class FillRounding { kDown, kNearest };
+// How a toolkit's bar turns a position into filled pixels: in proportion,
+// rounded down or to the nearest pixel, or in whole chunks of `chunkWidth`,
+// as many as fit the width and one more, the last one cut to the width
+// (Qt's classic styles).
+enum class FillRounding { kDown, kNearest, kWholeChunks };
 
 struct ProgressScale {
   int minimum;
   int maximum;
   int pixels;  // the width that the fill grows across
   FillRounding rounding;
+  int chunkWidth = 1;  // for kWholeChunks; a chunk of one pixel fills as kDown
 };
 
 // The pixels filled at `position`, which counts as the nearest end of the

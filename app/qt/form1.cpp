@@ -11,6 +11,7 @@
 #include "app/qt/layout_text.h"
 #include "app/qt/locale_text.h"
 #include "app/qt/message_boxes.h"
+#include "app/qt/progress_look.h"
 #include "app/qt/screen_centre.h"
 #include "app/qt/window_feedback.h"
 #include "app/window_choices.h"
@@ -73,6 +74,7 @@ void TForm1::CreateControls() {
     connect(button, &QPushButton::clicked, this, [this, id] { ButtonClicked(id); });
   }
 
+  GiveChunkedLook(*ProgressBar1);
   ProgressBar1->setRange(kProgressMinimum, kProgressMaximum);
   ProgressBar1->setTextVisible(false);
 

@@ -2,36 +2,20 @@
 
 #include <QApplication>
 #include <QStyle>
-#include <QStyleOptionProgressBar>
 #include <algorithm>
+
+#include "app/qt/progress_look.h"
 
 namespace app::qt {
 
 namespace {
 
-// Where the style fills the bar: the bar less its frame.
-QRect FillArea(const QProgressBar& bar) {
-  QStyleOptionProgressBar option;
-  option.initFrom(&bar);
-  option.minimum = bar.minimum();
-  option.maximum = bar.maximum();
-  option.progress = bar.value();
-  return bar.style()->subElementRect(QStyle::SE_ProgressBarContents, &option, &bar);
-}
-
-// Qt's styles fill that area in proportion, rounded down (one that draws
-// whole chunks, as the Windows style does, shows a new chunk at the next
-// pixel of the proportion instead of at once).
-ProgressScale ScaleOf(const QProgressBar& bar) {
-  return {bar.minimum(), bar.maximum(), FillArea(bar).width(), FillRounding::kDown};
-}
-
 // The part of the bar that looks different at `to` than at `from`: about
 // the ends of the two fills, a chunk of the style's wide on either side
 // (a style draws the fill's end a few pixels beyond it, or in whole
 // chunks); the whole bar where the fill begins or completes, or grows from
-// the right. A style takes far longer to draw its whole bar than such a
-// strip, and the transfer waits for it at every pixel.
+// the right. A style takes longer to draw its whole bar than such a
+// strip, and the transfer waits for it at every change.
 QRect ChangedPart(const QProgressBar& bar, int from, int to) {
   const auto atEnd = [&](int position) { return position <= bar.minimum() || position >= bar.maximum(); };
   if (atEnd(from) || atEnd(to) || bar.invertedAppearance() || bar.isRightToLeft() ||

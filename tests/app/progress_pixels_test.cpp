@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,15 @@ const FillCase kFillCases[] = {
     {"AnEmptyRangeFillsNothing", {7, 7, 301, FillRounding::kDown}, 7, 0},
     {"NoWidthFillsNothing", {0, 4096, 0, FillRounding::kNearest}, 2048, 0},
     {"NoOverflowOnAWideRange", {-2000000000, 2000000000, 4000, FillRounding::kDown}, 1999999999, 3999},
+    // Chunks of 9 across 299 pixels: 34 of them, the last one cut to 2.
+    {"NoChunkBeforeTheFirstIsDue", {0, 4096, 299, FillRounding::kWholeChunks, 9}, 120, 0},
+    {"TheFirstWholeChunk", {0, 4096, 299, FillRounding::kWholeChunks, 9}, 121, 9},
+    {"WholeChunksUpToTheEnd", {0, 4096, 299, FillRounding::kWholeChunks, 9}, 4095, 33 * 9},
+    {"TheLastChunkCutToTheWidth", {0, 4096, 299, FillRounding::kWholeChunks, 9}, 4096, 299},
+    {"AWidthOfWholeChunksFillsBeforeTheEnd", {0, 4096, 297, FillRounding::kWholeChunks, 9}, 4095, 297},
+    {"ChunksFromARangeThatDoesNotStartAtZero", {100, 4196, 299, FillRounding::kWholeChunks, 9}, 341, 18},
+    {"AOnePixelChunkFillsAsRoundedDown", {0, 4096, 301, FillRounding::kWholeChunks, 1}, 4095, 300},
+    {"ChunksWithoutWidthFillNothing", {0, 4096, 0, FillRounding::kWholeChunks, 9}, 4096, 0},
 };
 
 class ProgressFill : public testing::TestWithParam<FillCase> {};
@@ -72,6 +82,24 @@ TEST(ProgressPixelGate, EveryPixelOfAWholeTransferIsShown) {
   for (std::size_t k = 1; k < shown.size(); ++k) {
     EXPECT_EQ(app::FilledPixels(scale, shown[k]), static_cast<int>(k)) << shown[k];
     EXPECT_EQ(app::FilledPixels(scale, shown[k] - 1), static_cast<int>(k) - 1) << shown[k];
+  }
+}
+
+TEST(ProgressPixelGate, EveryChunkOfAWholeTransferIsShownAndNothingBetween) {
+  // The bar of Qt's classic style: a new chunk at 121, 241, ... 3976 of
+  // 4096 reads, then the end.
+  const ProgressScale scale{0, 4096, 299, FillRounding::kWholeChunks, 9};
+  const std::vector<int> shown = Admitted(scale, 0, 1, 4096);
+  ASSERT_EQ(shown.size(), std::size_t(1 + 34));
+  EXPECT_EQ(shown[0], 1);
+  EXPECT_EQ(shown[1], 121);
+  EXPECT_EQ(shown[2], 241);
+  EXPECT_EQ(shown[33], 3976);
+  EXPECT_EQ(shown[34], 4096);
+  for (std::size_t k = 1; k < shown.size(); ++k) {
+    const int chunks = static_cast<int>(k);
+    EXPECT_EQ(app::FilledPixels(scale, shown[k]), std::min(chunks * 9, 299)) << shown[k];
+    EXPECT_EQ(app::FilledPixels(scale, shown[k] - 1), (chunks - 1) * 9) << shown[k];
   }
 }
 

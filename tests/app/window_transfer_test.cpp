@@ -149,6 +149,7 @@ class WindowTransferTest : public QObject {
   void progressFollowsTheTransfer();
   void requestsDuringATransferWaitForItsEnd();
   void barIsShownEmptyAtTheStart();
+  void barShowsEachPositionAsAWholePaintWould();
   void repaintNowShowsWhatWaitedForTheLoop();
   void busyCursorDoesNotNest();
   void driverErrorBox_data();
@@ -626,6 +627,31 @@ void WindowTransferTest::barIsShownEmptyAtTheStart() {
   QVERIFY(BarOnScreen(form) == shown);
   feedback.ShowProgress(false);
   QVERIFY(!bar.isVisible());
+}
+
+// At every position of a transfer, once the window has been given it, the
+// bar on the screen is what a whole paint at that position shows: the
+// positions that the window does not paint again change nothing of what
+// its style draws.
+void WindowTransferTest::barShowsEachPositionAsAWholePaintWould() {
+  TForm1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QProgressBar& bar = *form.ProgressBar1;
+  app::qt::WindowFeedback feedback(form, bar);
+  feedback.ShowProgress(true);
+  for (int position = bar.minimum() + 1; position <= bar.maximum(); ++position) {
+    feedback.SetProgressPosition(position);
+    const QImage shown = BarOnScreen(form);
+    const int value = bar.value();
+    bar.setValue(position);
+    bar.repaint();
+    if (BarOnScreen(form) != shown)
+      QFAIL(qPrintable(QStringLiteral("the bar shows another position than %1").arg(position)));
+    bar.setValue(value);
+  }
+  QCOMPARE(bar.value(), bar.maximum());
+  feedback.ShowProgress(false);
 }
 
 void WindowTransferTest::busyCursorDoesNotNest() {
