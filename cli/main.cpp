@@ -74,7 +74,7 @@ int PrintAnswer(const std::string& text) {
 int main(int argc, char** argv) {
   cli::InstallInterruptSignals();
   cli::UseUtf8Console();
-  transfer::DecimalMark = transfer::ReadSystemDecimalMark();
+  numbers::DecimalMark = numbers::ReadSystemDecimalMark();
   const cli::CommandLine command = cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {
     case cli::CommandLine::Action::kHelp:

@@ -9,7 +9,7 @@
 #include "numbers/extended_format.h"
 #include "numbers/number_text.h"
 
-namespace transfer {
+namespace numbers {
 namespace {
 
 constexpr std::uint64_t kTenToThe14 = 100000000000000ull;
@@ -134,4 +134,4 @@ std::string FormatGeneralNumber(long double value, char decimalMark) {
   return std::string(text, static_cast<std::size_t>(length));
 }
 
-}  // namespace transfer
+}  // namespace numbers

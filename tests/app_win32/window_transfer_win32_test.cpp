@@ -321,7 +321,7 @@ struct NoticeInTransfer {
         call->wParam >= 2048) {
       current->sent = true;
       SendMessageW(current->window, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
-      current->markRightAfter = transfer::DecimalMark;
+      current->markRightAfter = numbers::DecimalMark;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
   }
@@ -336,7 +336,7 @@ TEST_F(WindowTransferWin32Test, SettingsChangeDuringATransferWaitsForItsEnd) {
   TForm1 form(std::make_unique<ScriptedChooser>(std::vector<std::string>{target}));
   form.Show();
   SendMessageW(form.CheckBox1, BM_SETCHECK, BST_CHECKED, 0);  // raw: the mark plays no part
-  transfer::DecimalMark = '#';
+  numbers::DecimalMark = '#';
   NoticeInTransfer notice;
   notice.window = form.Handle();
   NoticeInTransfer::current = &notice;
@@ -348,7 +348,7 @@ TEST_F(WindowTransferWin32Test, SettingsChangeDuringATransferWaitsForItsEnd) {
   EXPECT_EQ(notice.markRightAfter, '#');
   EXPECT_EQ(SplitCrLfLines(ReadFileBytes(target)).size(), std::size_t(7 + 4096));
   // Read once the transfer is over.
-  EXPECT_EQ(transfer::DecimalMark, transfer::ReadSystemDecimalMark());
+  EXPECT_EQ(numbers::DecimalMark, numbers::ReadSystemDecimalMark());
   PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
   Pump(form);
 }
