@@ -9,10 +9,9 @@
 # Needs the Linux build in ${BUILD_DIR:-build} (scripts/build.sh).
 set -eu
 cd "$(dirname "$0")/.."
-root="$(pwd)"
-linux_build="$root/${BUILD_DIR:-build}"
-build64="$root/${WIN64_BUILD_DIR:-build-win64}"
-build32="$root/${WIN32_BUILD_DIR:-build-win32}"
+linux_build="$(realpath -m "${BUILD_DIR:-build}")"
+build64="$(realpath -m "${WIN64_BUILD_DIR:-build-win64}")"
+build32="$(realpath -m "${WIN32_BUILD_DIR:-build-win32}")"
 wine64=/usr/lib/wine/wine64
 wine32=/usr/lib/wine/wine
 export WINEDEBUG=-all
