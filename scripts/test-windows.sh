@@ -17,11 +17,10 @@ wine32=/usr/lib/wine/wine
 export WINEDEBUG=-all
 # Where qemu's emulator runs 32-bit Wine (see scripts/enable-wine32.sh), it
 # reserves the whole 4 GiB of a 32-bit program's address space by default,
-# and Wine's start then spends some fifty seconds of CPU claiming the part
-# above 2 GiB, which a 32-bit Windows program does not use. The space above
-# 2 GiB costs about six seconds a start per 128 MiB; 64 MiB is room enough for
-# the Unix libraries of Wine's X11 driver (none at all crashes the window).
-# Only qemu reads it.
+# and every Wine start then claims the part above 2 GiB page by page, a
+# slow walk over space that a 32-bit Windows program does not use. What is
+# left above 2 GiB, 64 MiB, is room enough for the Unix libraries of Wine's
+# X11 driver (none at all crashes the window). Only qemu reads it.
 export QEMU_RESERVED_VA=0x84000000
 failures=0
 fail() { echo "test-windows: FAIL $*" >&2; failures=$((failures + 1)); }
@@ -75,10 +74,10 @@ done
 
 # 3. The 32-bit build. 32-bit Wine is a 32-bit Linux program; kernels built
 # without 32-bit support refuse it, and then qemu-user-static runs it.
-# Its Wine prefix is made while the build runs: under qemu that takes a
-# minute or more. Wine's kernel-driver host crashes under qemu, and the
-# services that wait for it then time out one after the other; these runs
-# need none of them, nor the .NET and HTML runtimes, nor menu entries.
+# Its Wine prefix is made while the build runs, since under qemu that is
+# slow. Wine's kernel-driver host crashes under qemu, and the services that
+# wait for it then time out one after the other; these runs need none of
+# them, nor the .NET and HTML runtimes, nor menu entries.
 wine32_ready=1
 ./scripts/enable-wine32.sh || wine32_ready=0
 if [ "$wine32_ready" -eq 1 ]; then
