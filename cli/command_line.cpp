@@ -80,9 +80,13 @@ CommandLine MisuseAt(int optionValue, const char* element) {
     return UsageError(std::string("option '--") + LongNameOf(optionValue) + "' doesn't allow an argument");
   }
   if (optionValue == 0) {
-    // An unknown long name: the element getopt_long passed over.
-    const std::string_view text = std::string_view(element).substr(2);
-    return UsageError("unknown option '--" + std::string(text.substr(0, text.find('='))) + "'");
+    // An unknown long name, in the element getopt_long passed over; or, on
+    // MinGW-w64, a '-' among combined letters, which it takes for the start
+    // of a long name where glibc calls it an invalid letter.
+    const std::string_view text(element);
+    if (text.rfind("--", 0) != 0) return UsageError("invalid option -- '-'");
+    const std::string_view name = text.substr(2);
+    return UsageError("unknown option '--" + std::string(name.substr(0, name.find('='))) + "'");
   }
   return UsageError(std::string("invalid option -- '") + static_cast<char>(optionValue) + "'");
 }
