@@ -35,12 +35,7 @@ using testing_support::WriteFileBytes;
 
 // What the export looks like, from a run into a plain new file.
 const std::string& ExportBytes() {
-  static const std::string bytes = [] {
-    ScratchDir dir;
-    RunProcess({CLI_PATH, "-r", dir / "reference.txt"}, {{"LD_LIBRARY_PATH", SIM_DIR}, {"LC_ALL", "C"}, {"GPIBSIM_LOG", std::nullopt}});
-    return ReadFileBytes(dir / "reference.txt");
-  }();
-  return bytes;
+  return testing_support::ReferenceRawExport(CLI_PATH, {{"LD_LIBRARY_PATH", SIM_DIR}, {"LC_ALL", "C"}});
 }
 
 enum class Sink { kNone, kStandardOutput, kFifoReader };
