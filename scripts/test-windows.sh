@@ -38,7 +38,9 @@ emulator="env;WINEPREFIX=$build64/wineprefix;WINEDEBUG=-all;$wine64"
 # The 64-bit suites need no 32-bit half in their prefix; where qemu runs
 # 32-bit programs, a CPU model it does not know makes that half fail at once.
 QEMU_CPU=none-such start_wine "$wine64" "$build64/wineprefix"
-cmake -S . -B "$build64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Line tables (-g1) are enough for Wine's backtraces, at a fraction of the
+# work of full debug information.
+cmake -S . -B "$build64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
   -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_SHARED_LINKER_FLAGS=-static \
