@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "tests/support/cli_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
@@ -151,14 +152,7 @@ TEST_P(ExportTargetWin32, BytesGoWhereTheNameLeadsAndNothingElseChanges) {
   if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
 
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-  const std::string message = c.message;
-  EXPECT_EQ(result.err.substr(0, message.size()), message);
-  const std::string reason = result.err.substr(std::min(message.size(), result.err.size()));
-  if (message.empty()) {
-    EXPECT_EQ(reason, "");
-  } else {
-    EXPECT_EQ(reason.rfind("nicolet2081-cli: " + output + ": ", 0), 0u) << reason;
-  }
+  testing_support::ExpectCliReport(result.err, c.message, output);
   EXPECT_EQ(result.out, c.toStandardOutput ? AsText(ExportBytes()) : std::string());
 
   auto expected = before;

@@ -1,7 +1,6 @@
 #include "tests/support/simulator.h"
 
 #include "tests/support/environment.h"
-#include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
 
 namespace testing_support {
@@ -40,18 +39,6 @@ std::vector<std::string> ExpectedTransferCalls() {
   calls.insert(calls.end(), 27, "ibrd 1 1");
   calls.insert(calls.end(), {"ibclr 1", "ibclr 2", "ibonl 1 0", "ibonl 2 0"});
   return calls;
-}
-
-const std::string& ReferenceRawExport(const std::string& cliPath,
-                                      const std::map<std::string, std::optional<std::string>>& environment) {
-  static const std::string bytes = [&] {
-    ScratchDir dir;
-    auto variables = environment;
-    variables["GPIBSIM_LOG"] = std::nullopt;
-    RunProcess({cliPath, "-r", dir / "reference.txt"}, variables);
-    return ReadFileBytes(dir / "reference.txt");
-  }();
-  return bytes;
 }
 
 }  // namespace testing_support

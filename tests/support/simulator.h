@@ -2,8 +2,6 @@
 // the program said to it.
 #pragma once
 
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,11 +27,5 @@ class SimulatorSettings {
 
 // The calls of one complete transfer, with the simulator's default handles.
 std::vector<std::string> ExpectedTransferCalls();
-
-// The raw export that the program at `cliPath` writes into a new file with
-// the simulator's defaults, without its log, under `environment`: what a
-// target that gets the export must hold. Made by one run, the first time.
-const std::string& ReferenceRawExport(const std::string& cliPath,
-                                      const std::map<std::string, std::optional<std::string>>& environment);
 
 }  // namespace testing_support
