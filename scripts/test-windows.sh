@@ -33,6 +33,27 @@ start_wine() {  # wine loader, prefix
   WINEPREFIX="$2" "$1" wineboot >/dev/null 2>&1 || true
 }
 
+work="$(mktemp -d)"
+# The prefixes' servers were started to persist through the runs; they end
+# with the script.
+trap 'set +e; rm -rf "$work"; for p in "$build64/wineprefix" "$build32/wineprefix"; do
+  [ -d "$p" ] && WINEPREFIX="$p" wineserver -k >/dev/null 2>&1; done; true' EXIT
+
+# The 32-bit runs (3. below) need a prefix of their own. 32-bit Wine is a
+# 32-bit Linux program; kernels built without 32-bit support refuse it, and
+# then qemu-user-static runs it, slowly: the prefix is made from the start,
+# while the 64-bit build and suites run. Wine's kernel-driver host crashes
+# under qemu, and the services that wait for it then time out one after the
+# other; these runs need none of them, nor the .NET and HTML runtimes, nor
+# menu entries.
+wine32_overrides="mscoree,mshtml=;winedevice.exe,winemenubuilder.exe=d"
+wine32_ready=1
+./scripts/enable-wine32.sh || wine32_ready=0
+if [ "$wine32_ready" -eq 1 ]; then
+  WINEDLLOVERRIDES="$wine32_overrides" WINEARCH=win32 start_wine "$wine32" "$build32/wineprefix" &
+  prefix_made=$!
+fi
+
 # 1. The 64-bit build and its suites.
 emulator="env;WINEPREFIX=$build64/wineprefix;WINEDEBUG=-all;$wine64"
 # The 64-bit suites need no 32-bit half in their prefix; where qemu runs
@@ -51,11 +72,6 @@ WINEPREFIX="$build64/wineprefix" cmake --build "$build64" -j "$(nproc)"
 
 # 2. One export, two systems. The French run gives the norms with a comma,
 # as an instrument read under a French mark must.
-work="$(mktemp -d)"
-# The prefixes' servers were started to persist through the runs; they end
-# with the script.
-trap 'set +e; rm -rf "$work"; for p in "$build64/wineprefix" "$build32/wineprefix"; do
-  [ -d "$p" ] && WINEPREFIX="$p" wineserver -k >/dev/null 2>&1; done; true' EXIT
 for locale in fr_FR.UTF-8 en_US.UTF-8; do
   header="110+0000+00002.5E-031.0E-06"
   [ "$locale" = fr_FR.UTF-8 ] && header="110+0000+00002,5E-031,0E-06"
@@ -74,19 +90,7 @@ for locale in fr_FR.UTF-8 en_US.UTF-8; do
   done
 done
 
-# 3. The 32-bit build. 32-bit Wine is a 32-bit Linux program; kernels built
-# without 32-bit support refuse it, and then qemu-user-static runs it.
-# Its Wine prefix is made while the build runs, since under qemu that is
-# slow. Wine's kernel-driver host crashes under qemu, and the services that
-# wait for it then time out one after the other; these runs need none of
-# them, nor the .NET and HTML runtimes, nor menu entries.
-wine32_ready=1
-./scripts/enable-wine32.sh || wine32_ready=0
-if [ "$wine32_ready" -eq 1 ]; then
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winedevice.exe,winemenubuilder.exe=d"
-  WINEARCH=win32 start_wine "$wine32" "$build32/wineprefix" &
-  prefix_made=$!
-fi
+# 3. The 32-bit build, the one users get.
 WIN32_BUILD_DIR="$build32" DIST_DIR="$build32/dist" ./scripts/package-windows.sh >/dev/null
 # The driver entries are __stdcall with undecorated names, as the vendors'.
 exports="$(i686-w64-mingw32-objdump -p "$build32/sim/lib/GPIB-32.dll")"
@@ -100,6 +104,7 @@ if [ "$wine32_ready" -eq 0 ]; then
   exit "$failures"
 fi
 wait "$prefix_made"
+export WINEDLLOVERRIDES="$wine32_overrides"
 run32="$work/run32"
 mkdir -p "$run32"
 cp "$build32/cli/nicolet2081-cli.exe" "$build32/sim/lib/GPIB-32.dll" "$run32/"
