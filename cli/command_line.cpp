@@ -1,5 +1,9 @@
 #include "cli/command_line.h"
 
+#include <getopt.h>
+
+#include <string_view>
+
 // The platform's paragraph of the help, NICOLET_PLATFORM_HELP.
 #include NICOLET_PLATFORM_HELP_HEADER
 
@@ -35,6 +39,31 @@ const char kHelpText[] =
 
 namespace {
 
+// The long names' own values, above every letter, so that an error can tell
+// "--raw=yes" from "-r" and name the option as it was written.
+enum LongName : int { kRaw = 0x100, kTwoChannels, kSeparator, kHelp, kVersion };
+
+const option kLongOptions[] = {
+    {"raw", no_argument, nullptr, kRaw},
+    {"two-channels", no_argument, nullptr, kTwoChannels},
+    {"separator", required_argument, nullptr, kSeparator},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The leading '-' hands over each operand where it stands, so that options
+// and the operand come in any order whatever POSIXLY_CORRECT says, and
+// "--" still ends the options.
+constexpr char kShortOptions[] = "-r2hs:";
+
+const char* LongNameOf(int value) {
+  for (const option& entry : kLongOptions) {
+    if (entry.name != nullptr && entry.val == value) return entry.name;
+  }
+  return "";
+}
+
 CommandLine UsageError(std::string error) {
   CommandLine result;
   result.action = CommandLine::Action::kUsageError;
@@ -42,111 +71,76 @@ CommandLine UsageError(std::string error) {
   return result;
 }
 
-// Reads the arguments the way getopt_long does: short options may be
-// combined ("-r2"), the separator's text may follow its letter ("-s;") or
-// its long name ("--separator=;"), options and the operand may come in any
-// order, and "--" ends the options. A lone "-" is an operand.
-class Parser {
- public:
-  explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {
-    result_.action = CommandLine::Action::kTransfer;
+// getopt_long reports every mistake as '?'; what went wrong is told by the
+// option it stopped at. Its own messages are off: these are the program's.
+CommandLine MisuseAt(int optionValue, const char* element) {
+  if (optionValue == 's') return UsageError("option '-s' requires an argument");
+  if (optionValue == kSeparator) return UsageError("option '--separator' requires an argument");
+  if (optionValue >= kRaw) {
+    return UsageError(std::string("option '--") + LongNameOf(optionValue) + "' doesn't allow an argument");
   }
-
-  CommandLine Run() {
-    std::vector<std::string> operands;
-    bool optionsEnded = false;
-    for (next_ = 0; next_ < arguments_.size();) {
-      const std::string& argument = arguments_[next_++];
-      if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-        operands.push_back(argument);
-      } else if (argument == "--") {
-        optionsEnded = true;
-      } else if (argument[1] == '-') {
-        if (!LongOption(argument.substr(2))) return result_;
-      } else if (!ShortOptions(argument.substr(1))) {
-        return result_;
-      }
-    }
-    if (operands.empty()) return UsageError("missing OUTPUT file");
-    if (operands.size() > 1) return UsageError("only one OUTPUT file may be given");
-    result_.options.OutputPath = operands.front();
-    return result_;
+  if (optionValue == 0) {
+    // An unknown long name, in the element getopt_long passed over; or, on
+    // MinGW-w64, a '-' among combined letters, which it takes for the start
+    // of a long name where glibc calls it an invalid letter.
+    const std::string_view text(element);
+    if (text.rfind("--", 0) != 0) return UsageError("invalid option -- '-'");
+    const std::string_view name = text.substr(2);
+    return UsageError("unknown option '--" + std::string(name.substr(0, name.find('='))) + "'");
   }
-
- private:
-  // Each returns false when the parse ends here: help, version or an error.
-  bool LongOption(const std::string& text) {
-    const auto equals = text.find('=');
-    const std::string name = text.substr(0, equals);
-    const bool attached = equals != std::string::npos;
-    if (name == "separator") {
-      if (attached) {
-        result_.options.FieldSeparator = text.substr(equals + 1);
-        return true;
-      }
-      return SeparatorFromNextArgument("--separator");
-    }
-    if (name != "raw" && name != "two-channels" && name != "help" && name != "version") {
-      result_ = UsageError("unknown option '--" + name + "'");
-      return false;
-    }
-    if (attached) {
-      result_ = UsageError("option '--" + name + "' doesn't allow an argument");
-      return false;
-    }
-    if (name == "raw") {
-      result_.options.RawData = true;
-    } else if (name == "two-channels") {
-      result_.options.TwoChannels = true;
-    } else {
-      result_.action = name == "help" ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
-      return false;
-    }
-    return true;
-  }
-
-  bool ShortOptions(const std::string& letters) {
-    for (std::size_t k = 0; k < letters.size(); ++k) {
-      switch (letters[k]) {
-        case 'r':
-          result_.options.RawData = true;
-          break;
-        case '2':
-          result_.options.TwoChannels = true;
-          break;
-        case 'h':
-          result_.action = CommandLine::Action::kHelp;
-          return false;
-        case 's':
-          if (k + 1 < letters.size()) {
-            result_.options.FieldSeparator = letters.substr(k + 1);
-            return true;
-          }
-          return SeparatorFromNextArgument("-s");
-        default:
-          result_ = UsageError(std::string("invalid option -- '") + letters[k] + "'");
-          return false;
-      }
-    }
-    return true;
-  }
-
-  bool SeparatorFromNextArgument(const std::string& option) {
-    if (next_ == arguments_.size()) {
-      result_ = UsageError("option '" + option + "' requires an argument");
-      return false;
-    }
-    result_.options.FieldSeparator = arguments_[next_++];
-    return true;
-  }
-
-  const std::vector<std::string>& arguments_;
-  std::size_t next_ = 0;
-  CommandLine result_;
-};
+  return UsageError(std::string("invalid option -- '") + static_cast<char>(optionValue) + "'");
+}
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) { return Parser(arguments).Run(); }
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  // getopt_long wants the C form of the command line, program name first.
+  std::vector<std::string> texts = {"nicolet2081-cli"};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(texts.size());
+
+  CommandLine result;
+  result.action = CommandLine::Action::kTransfer;
+  std::vector<std::string> operands;
+  opterr = 0;
+  optind = 0;  // starts afresh, on glibc and MinGW-w64 alike
+  for (int value; (value = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr)) != -1;) {
+    switch (value) {
+      case 1:
+        operands.emplace_back(optarg);
+        break;
+      case 'r':
+      case kRaw:
+        result.options.RawData = true;
+        break;
+      case '2':
+      case kTwoChannels:
+        result.options.TwoChannels = true;
+        break;
+      case 's':
+      case kSeparator:
+        result.options.FieldSeparator = optarg;
+        break;
+      case 'h':
+      case kHelp:
+        result.action = CommandLine::Action::kHelp;
+        return result;
+      case kVersion:
+        result.action = CommandLine::Action::kVersion;
+        return result;
+      default:
+        return MisuseAt(optopt, argv[static_cast<std::size_t>(optind) - 1]);
+    }
+  }
+  // After "--", the rest are operands.
+  for (int k = optind; k < argc; ++k) operands.emplace_back(argv[static_cast<std::size_t>(k)]);
+  if (operands.empty()) return UsageError("missing OUTPUT file");
+  if (operands.size() > 1) return UsageError("only one OUTPUT file may be given");
+  result.options.OutputPath = operands.front();
+  return result;
+}
 
 }  // namespace cli

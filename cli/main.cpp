@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   gpib::KeepWorkingFolderOutOfDriverSearch();
   cli::InstallInterruptSignals();
   cli::UseUtf8Console();
-  transfer::DecimalMark = transfer::ReadSystemDecimalMark();
+  numbers::DecimalMark = numbers::ReadSystemDecimalMark();
   const cli::CommandLine command = cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {
     case cli::CommandLine::Action::kHelp:

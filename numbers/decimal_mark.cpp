@@ -1,7 +1,7 @@
 #include "numbers/decimal_mark.h"
 
-namespace transfer {
+namespace numbers {
 
 char DecimalMark = '.';
 
-}  // namespace transfer
+}  // namespace numbers

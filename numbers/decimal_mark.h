@@ -4,11 +4,11 @@
 // export file uses one mark throughout.
 #pragma once
 
-namespace transfer {
+namespace numbers {
 
 extern char DecimalMark;  // '.' until the system settings have been read
 
 // The system's decimal mark, or '.' when it cannot be read or is not one byte.
 char ReadSystemDecimalMark();
 
-}  // namespace transfer
+}  // namespace numbers

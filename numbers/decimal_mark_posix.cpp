@@ -9,7 +9,7 @@
 
 #include "numbers/decimal_mark.h"
 
-namespace transfer {
+namespace numbers {
 
 char ReadSystemDecimalMark() {
   const locale_t numbers = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
@@ -22,4 +22,4 @@ char ReadSystemDecimalMark() {
   return mark;
 }
 
-}  // namespace transfer
+}  // namespace numbers

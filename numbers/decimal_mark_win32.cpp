@@ -5,7 +5,7 @@
 
 #include "numbers/decimal_mark.h"
 
-namespace transfer {
+namespace numbers {
 
 char ReadSystemDecimalMark() {
   char buffer[2] = {0, 0};
@@ -13,4 +13,4 @@ char ReadSystemDecimalMark() {
   return buffer[0] != 0 ? buffer[0] : '.';
 }
 
-}  // namespace transfer
+}  // namespace numbers

@@ -10,7 +10,7 @@
 #include "numbers/number_bigint.h"
 #include "numbers/wide_unsigned.h"
 
-namespace transfer {
+namespace numbers {
 namespace {
 
 // A halfway point between two neighbouring extended values has at most
@@ -231,4 +231,4 @@ EighteenDigits RoundTo18Digits(std::uint64_t significand, int binaryExponent) {
   return {digits, exponent};
 }
 
-}  // namespace transfer
+}  // namespace numbers

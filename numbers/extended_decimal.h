@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace transfer {
+namespace numbers {
 
 struct ExtendedReading {
   bool overflow = false;  // the value is beyond the extended range
@@ -29,4 +29,4 @@ struct EighteenDigits {
 // nearest with ties to even. The significand must have its top bit set.
 EighteenDigits RoundTo18Digits(std::uint64_t significand, int binaryExponent);
 
-}  // namespace transfer
+}  // namespace numbers

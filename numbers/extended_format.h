@@ -15,7 +15,7 @@ static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384,
 static_assert(std::endian::native == std::endian::little && sizeof(long double) >= 10,
               "the extended layout below assumes the x86 byte order");
 
-namespace transfer {
+namespace numbers {
 
 inline constexpr int kExtendedExponentBias = 16383;
 inline constexpr int kExtendedExponentMax = 0x7FFF;  // infinities and NaNs
@@ -51,4 +51,4 @@ inline long double Compose(const ExtendedParts& parts) {
   return value;
 }
 
-}  // namespace transfer
+}  // namespace numbers

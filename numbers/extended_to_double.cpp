@@ -1,10 +1,10 @@
 // The header's norm fields are kept as doubles, so their extended values are
 // rounded once more. Going past the double range there is an error of its
 // own, distinct from a text that cannot be read at all.
+#include "numbers/number_error.h"
 #include "numbers/number_text.h"
-#include "transfer/transfer_error.h"
 
-namespace transfer {
+namespace numbers {
 namespace {
 
 // Halfway between the largest double and 2^1024: from here on, rounding to
@@ -18,4 +18,4 @@ double RoundToDouble(long double value) {
   return static_cast<double>(value);
 }
 
-}  // namespace transfer
+}  // namespace numbers

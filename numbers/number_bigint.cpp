@@ -4,7 +4,7 @@
 #include <bit>
 #include <cassert>
 
-namespace transfer {
+namespace numbers {
 
 BigUnsigned::BigUnsigned(std::uint64_t value) {
   while (value != 0) {
@@ -193,4 +193,4 @@ SmallQuotient DivideByPowerOfTwo(const BigUnsigned& numerator, std::size_t expon
   return result;
 }
 
-}  // namespace transfer
+}  // namespace numbers

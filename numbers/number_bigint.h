@@ -9,7 +9,7 @@
 
 #include "numbers/wide_unsigned.h"
 
-namespace transfer {
+namespace numbers {
 
 class BigUnsigned {
  public:
@@ -51,4 +51,4 @@ SmallQuotient DivideToSmallQuotient(BigUnsigned numerator, const BigUnsigned& de
 // For a denominator 2^exponent, by picking bits; the quotient must be below 2^64.
 SmallQuotient DivideByPowerOfTwo(const BigUnsigned& numerator, std::size_t exponent);
 
-}  // namespace transfer
+}  // namespace numbers

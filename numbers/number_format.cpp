@@ -1,7 +1,6 @@
 // Writing decimal numbers in general form with 15 significant digits. The
 // digits are worked out exactly from the value's bits rather than with
 // printf, whose output follows the locale and the C library in use.
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -9,7 +8,7 @@
 #include "numbers/extended_format.h"
 #include "numbers/number_text.h"
 
-namespace transfer {
+namespace numbers {
 namespace {
 
 constexpr std::uint64_t kTenToThe14 = 100000000000000ull;
@@ -19,32 +18,6 @@ constexpr std::uint64_t kTenToThe15 = 1000000000000000ull;
 // 0.d1d2… × 10^E), so 0.0001 is still written plainly and 1E15 is not.
 constexpr int kPlainExponentMin = -3;
 constexpr int kPlainExponentMax = 15;
-
-// Drops `Zeros` trailing zeros from `kept` when it has as many. The divisor
-// is a constant, so the compiler turns the division into a multiplication:
-// a division instruction costs several times the rest of the number.
-template <int Zeros>
-void DropTrailingZeros(std::uint64_t& kept, int& count) {
-  constexpr std::uint64_t power = [] {
-    std::uint64_t p = 1;
-    for (int i = 0; i < Zeros; ++i) p *= 10;
-    return p;
-  }();
-  if (kept % power == 0) {
-    kept /= power;
-    count -= Zeros;
-  }
-}
-
-// "00" to "99", two characters a number.
-constexpr auto kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int n = 0; n < 100; ++n) {
-    pairs[static_cast<std::size_t>(2 * n)] = static_cast<char>('0' + n / 10);
-    pairs[static_cast<std::size_t>(2 * n + 1)] = static_cast<char>('0' + n % 10);
-  }
-  return pairs;
-}();
 
 }  // namespace
 
@@ -74,64 +47,37 @@ std::string FormatGeneralNumber(long double value, char decimalMark) {
       ++exponent;
     }
   }
-  // The trailing zeros go first, a power of ten at a time, so that only the
-  // digits written are worked out: most values the program writes have a
-  // few significant digits, and a division per digit was most of the cost.
-  // Any run of up to 15 trailing zeros is one sum of 8, 4, 2 and 1.
-  int count = 15;
-  DropTrailingZeros<8>(kept, count);
-  DropTrailingZeros<4>(kept, count);
-  DropTrailingZeros<2>(kept, count);
-  DropTrailingZeros<1>(kept, count);
   char digits[15];
-  // `kept` has exactly `count` digits now.
-  for (int i = count; i > 0;) {
-    if (i >= 2) {
-      i -= 2;
-      const auto pair = static_cast<std::size_t>(kept % 100) * 2;
-      digits[i] = kDigitPairs[pair];
-      digits[i + 1] = kDigitPairs[pair + 1];
-      kept /= 100;
-    } else {
-      digits[--i] = static_cast<char>('0' + kept);
-    }
+  for (int i = 14; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + kept % 10);
+    kept /= 10;
   }
+  int count = 15;  // the digits written: trailing zeros are not
+  while (count > 1 && digits[count - 1] == '0') --count;
 
-  char text[40];
-  int length = 0;
-  if (parts.negative) text[length++] = '-';
+  std::string text;
+  if (parts.negative) text += '-';
   if (exponent > kPlainExponentMax || exponent < kPlainExponentMin) {
-    text[length++] = digits[0];
+    text += digits[0];
     if (count > 1) {
-      text[length++] = decimalMark;
-      for (int i = 1; i < count; ++i) text[length++] = digits[i];
+      text += decimalMark;
+      text.append(digits + 1, static_cast<std::size_t>(count - 1));
     }
-    text[length++] = 'E';
-    int shown = exponent - 1;
-    if (shown < 0) {
-      text[length++] = '-';
-      shown = -shown;
-    }
-    char reversed[8];
-    int places = 0;
-    do {
-      reversed[places++] = static_cast<char>('0' + shown % 10);
-      shown /= 10;
-    } while (shown != 0);
-    while (places > 0) text[length++] = reversed[--places];
+    text += 'E';
+    text += std::to_string(exponent - 1);
   } else if (exponent >= 1) {
-    for (int i = 0; i < exponent; ++i) text[length++] = i < count ? digits[i] : '0';
+    for (int i = 0; i < exponent; ++i) text += i < count ? digits[i] : '0';
     if (count > exponent) {
-      text[length++] = decimalMark;
-      for (int i = exponent; i < count; ++i) text[length++] = digits[i];
+      text += decimalMark;
+      text.append(digits + exponent, static_cast<std::size_t>(count - exponent));
     }
   } else {
-    text[length++] = '0';
-    text[length++] = decimalMark;
-    for (int i = 0; i < -exponent; ++i) text[length++] = '0';
-    for (int i = 0; i < count; ++i) text[length++] = digits[i];
+    text += '0';
+    text += decimalMark;
+    text.append(static_cast<std::size_t>(-exponent), '0');
+    text.append(digits, static_cast<std::size_t>(count));
   }
-  return std::string(text, static_cast<std::size_t>(length));
+  return text;
 }
 
-}  // namespace transfer
+}  // namespace numbers

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "numbers/extended_decimal.h"
+#include "numbers/number_error.h"
 #include "numbers/number_text.h"
-#include "transfer/transfer_error.h"
 
-namespace transfer {
+namespace numbers {
 namespace {
 
 // A field ends at its first NUL: the instrument pads short answers with NULs,
@@ -125,4 +125,4 @@ long double ParseDecimalText(std::string_view text, char decimalMark) {
   return reading.value;
 }
 
-}  // namespace transfer
+}  // namespace numbers

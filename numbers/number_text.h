@@ -9,7 +9,7 @@
 
 #include "numbers/decimal_mark.h"
 
-namespace transfer {
+namespace numbers {
 
 // Optional blanks, then digits with an optional sign, or '$' and hexadecimal
 // digits taken as a 32-bit pattern; nothing after. The text ends at its first
@@ -30,4 +30,4 @@ std::string FormatGeneralNumber(long double value, char decimalMark = DecimalMar
 // beyond the double range; one too small for a double becomes subnormal or 0.
 double RoundToDouble(long double value);
 
-}  // namespace transfer
+}  // namespace numbers

@@ -8,7 +8,7 @@
 #include <cassert>
 #include <cstdint>
 
-namespace transfer {
+namespace numbers {
 
 struct WideUnsigned {
   std::uint64_t high = 0;
@@ -90,4 +90,4 @@ inline WideDivision DivideWide(WideUnsigned numerator, std::uint64_t divisor) {
   return {(q1 << 32) | q0, remainder >> shift};
 }
 
-}  // namespace transfer
+}  // namespace numbers

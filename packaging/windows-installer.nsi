@@ -1,8 +1,8 @@
-; The Windows installer: per machine, under Program Files (the 32-bit one, as
-; the programs are 32-bit), a Start-menu entry with the program's icon, and an
-; uninstaller that leaves nothing behind. makensis gets VERSION, STAGE (the
-; folder of files to install), OUTFILE and WINDOW (1 when the window program
-; is among the files).
+; The Windows installer: the licence to accept, then per machine, under
+; Program Files (the 32-bit one, as the programs are 32-bit), a Start-menu
+; entry with the program's icon, and an uninstaller that leaves nothing
+; behind. makensis gets VERSION, STAGE (the folder of files to install),
+; OUTFILE and WINDOW (1 when the window program is among the files).
 Unicode true
 Name "Nicolet 2081 ${VERSION}"
 OutFile "${OUTFILE}"
@@ -14,6 +14,9 @@ UninstallIcon "${STAGE}/nicolet2081.ico"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\nicolet2081"
 
+; A silent install (/S) shows no page, this one included.
+LicenseData "${STAGE}/LICENSE.txt"
+Page license
 Page directory
 Page instfiles
 UninstPage uninstConfirm

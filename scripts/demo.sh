@@ -4,7 +4,7 @@
 # command-line tool instead.
 set -eu
 cd "$(dirname "$0")/.."
-build_dir="$(pwd)/${BUILD_DIR:-build}"
+build_dir="$(realpath -m "${BUILD_DIR:-build}")"
 # Each step says what it does: a first install and build take minutes.
 echo "demo: checking the Debian packages the build needs, installing any that are missing" >&2
 ./scripts/install-deps.sh

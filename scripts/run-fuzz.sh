@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
 # Builds the number-text fuzz target with clang's libFuzzer (plus the address
-# and undefined-behaviour sanitizers) and runs it for SECONDS (1 to 60).
-# Exits non-zero when the build fails or the fuzzer finds a crash or a failed
-# check. NUMBER_FUZZ_BUILD_DIR chooses the build folder (default
+# and undefined-behaviour sanitizers), then either
+#   run-fuzz.sh --replay    runs every input of the committed corpus
+#                           (tests/number/fuzz_corpus) once, as the tests do;
+#   run-fuzz.sh SECONDS     explores from that corpus for SECONDS (1 to 3600),
+#                           keeping what it finds in the build folder's corpus.
+# Exits non-zero when the build fails or an input crashes the rules or fails
+# a check. NUMBER_FUZZ_BUILD_DIR chooses the build folder (default
 # build/fuzz-number under the source tree), NUMBER_FUZZ_CXX the compiler.
+# Inputs that reach new code are worth committing; the fuzzer picks them:
+#   number_text_fuzz -merge=1 tests/number/fuzz_corpus BUILD_FOLDER/corpus
 set -euo pipefail
 
-usage() { echo "usage: $0 SECONDS   (1 to 60)" >&2; exit 2; }
-[[ $# -eq 1 && $1 =~ ^[0-9]+$ ]] || usage
-seconds=$1
-(( seconds >= 1 && seconds <= 60 )) || usage
+usage() { echo "usage: $0 --replay | SECONDS   (1 to 3600)" >&2; exit 2; }
+[[ $# -eq 1 ]] || usage
+if [[ $1 != --replay ]]; then
+  [[ $1 =~ ^[0-9]+$ ]] && (( $1 >= 1 && $1 <= 3600 )) || usage
+fi
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-out=${NUMBER_FUZZ_BUILD_DIR:-$root/build/fuzz-number}
+out=$(realpath -m "${NUMBER_FUZZ_BUILD_DIR:-$root/build/fuzz-number}")
 cxx=${NUMBER_FUZZ_CXX:-clang++}
+committed="$root/tests/number/fuzz_corpus"
 mkdir -p "$out/corpus"
 
 sources=(
@@ -25,21 +33,18 @@ sources=(
   "$root/numbers/number_format.cpp"
   "$root/numbers/number_text.cpp"
 )
-"$cxx" -std=c++20 -O1 -g -Wall -Wextra \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I"$root" "${sources[@]}" -o "$out/number_text_fuzz"
-
-# A few texts of the instrument's kind to start from.
-seed() { printf '%b' "$2" > "$out/corpus/$1"; }
-seed v-norm '5.0E-03'
-seed h-norm '1.0E-06'
-seed comma '2,5E+00'
-seed sample '+0100'
-seed hex '$7fff'
-seed nul '12\0\0\0'
-seed big '1.18973149535723176502E4932'
-seed tiny '3.6E-4951'
+# Built again only when a source or header of the rules is newer.
+fuzzer="$out/number_text_fuzz"
+if [[ ! -x $fuzzer ]] || [[ -n $(find "${sources[@]}" "$root/numbers" -newer "$fuzzer" -print -quit) ]]; then
+  "$cxx" -std=c++20 -O1 -g -Wall -Wextra \
+    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+    -I"$root" "${sources[@]}" -o "$fuzzer"
+fi
 
 cd "$out"
-exec ./number_text_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 corpus
+if [[ $1 == --replay ]]; then
+  exec "$fuzzer" -runs=0 -timeout=10 -rss_limit_mb=2048 "$committed"
+fi
+# New inputs go into the build folder's corpus; the committed one is read only.
+exec "$fuzzer" -max_total_time="$1" -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 corpus "$committed"

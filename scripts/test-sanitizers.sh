@@ -13,8 +13,9 @@ export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 echo "test-sanitizers: building into $build_dir with ASan and UBSan" >&2
-# -O1: the sanitizers' own advice, and a quicker build than -O2.
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+# -O1: the sanitizers' own advice, and a quicker build than -O2. Line tables
+# (-g1) are all that their reports' stack traces need.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DNICOLET_SANITIZERS=ON -DNICOLET_BUILD_BENCHMARKS=OFF -DNICOLET_FUZZ_TEST=OFF >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 echo "test-sanitizers: running the tests under ASan and UBSan" >&2

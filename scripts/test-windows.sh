@@ -10,20 +10,18 @@
 # Needs the Linux build in ${BUILD_DIR:-build} (scripts/build.sh).
 set -eu
 cd "$(dirname "$0")/.."
-root="$(pwd)"
-linux_build="$root/${BUILD_DIR:-build}"
-build64="$root/${WIN64_BUILD_DIR:-build-win64}"
-build32="$root/${WIN32_BUILD_DIR:-build-win32}"
+linux_build="$(realpath -m "${BUILD_DIR:-build}")"
+build64="$(realpath -m "${WIN64_BUILD_DIR:-build-win64}")"
+build32="$(realpath -m "${WIN32_BUILD_DIR:-build-win32}")"
 wine64=/usr/lib/wine/wine64
 wine32=/usr/lib/wine/wine
 export WINEDEBUG=-all
 # Where qemu's emulator runs 32-bit Wine (see scripts/enable-wine32.sh), it
 # reserves the whole 4 GiB of a 32-bit program's address space by default,
-# and Wine's start then spends some fifty seconds of CPU claiming the part
-# above 2 GiB, which a 32-bit Windows program does not use. The space above
-# 2 GiB costs about six seconds a start per 128 MiB; 64 MiB is room enough for
-# the Unix libraries of Wine's X11 driver (none at all crashes the window).
-# Only qemu reads it.
+# and every Wine start then claims the part above 2 GiB page by page, a
+# slow walk over space that a 32-bit Windows program does not use. What is
+# left above 2 GiB, 64 MiB, is room enough for the Unix libraries of Wine's
+# X11 driver (none at all crashes the window). Only qemu reads it.
 export QEMU_RESERVED_VA=0x84000000
 failures=0
 fail() { echo "test-windows: FAIL $*" >&2; failures=$((failures + 1)); }
@@ -36,12 +34,35 @@ start_wine() {  # wine loader, prefix
   WINEPREFIX="$2" "$1" wineboot >/dev/null 2>&1 || true
 }
 
+work="$(mktemp -d)"
+# The prefixes' servers were started to persist through the runs; they end
+# with the script.
+trap 'set +e; rm -rf "$work"; for p in "$build64/wineprefix" "$build32/wineprefix"; do
+  [ -d "$p" ] && WINEPREFIX="$p" wineserver -k >/dev/null 2>&1; done; true' EXIT
+
+# The 32-bit runs (3. below) need a prefix of their own. 32-bit Wine is a
+# 32-bit Linux program; kernels built without 32-bit support refuse it, and
+# then qemu-user-static runs it, slowly: the prefix is made from the start,
+# while the 64-bit build and suites run. Wine's kernel-driver host crashes
+# under qemu, and the services that wait for it then time out one after the
+# other; these runs need none of them, nor the .NET and HTML runtimes, nor
+# menu entries.
+wine32_overrides="mscoree,mshtml=;winedevice.exe,winemenubuilder.exe=d"
+wine32_ready=1
+./scripts/enable-wine32.sh || wine32_ready=0
+if [ "$wine32_ready" -eq 1 ]; then
+  WINEDLLOVERRIDES="$wine32_overrides" WINEARCH=win32 start_wine "$wine32" "$build32/wineprefix" &
+  prefix_made=$!
+fi
+
 # 1. The 64-bit build and its suites.
 emulator="env;WINEPREFIX=$build64/wineprefix;WINEDEBUG=-all;$wine64"
 # The 64-bit suites need no 32-bit half in their prefix; where qemu runs
 # 32-bit programs, a CPU model it does not know makes that half fail at once.
 QEMU_CPU=none-such start_wine "$wine64" "$build64/wineprefix"
-cmake -S . -B "$build64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Line tables (-g1) are enough for Wine's backtraces, at a fraction of the
+# work of full debug information.
+cmake -S . -B "$build64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
   -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_SHARED_LINKER_FLAGS=-static \
@@ -52,11 +73,6 @@ WINEPREFIX="$build64/wineprefix" cmake --build "$build64" -j "$(nproc)"
 
 # 2. One export, two systems. The French run gives the norms with a comma,
 # as an instrument read under a French mark must.
-work="$(mktemp -d)"
-# The prefixes' servers were started to persist through the runs; they end
-# with the script.
-trap 'set +e; rm -rf "$work"; for p in "$build64/wineprefix" "$build32/wineprefix"; do
-  [ -d "$p" ] && WINEPREFIX="$p" wineserver -k >/dev/null 2>&1; done; true' EXIT
 for locale in fr_FR.UTF-8 en_US.UTF-8; do
   header="110+0000+00002.5E-031.0E-06"
   [ "$locale" = fr_FR.UTF-8 ] && header="110+0000+00002,5E-031,0E-06"
@@ -75,19 +91,7 @@ for locale in fr_FR.UTF-8 en_US.UTF-8; do
   done
 done
 
-# 3. The 32-bit build. 32-bit Wine is a 32-bit Linux program; kernels built
-# without 32-bit support refuse it, and then qemu-user-static runs it.
-# Its Wine prefix is made while the build runs: under qemu that takes a
-# minute or more. Wine's kernel-driver host crashes under qemu, and the
-# services that wait for it then time out one after the other; these runs
-# need none of them, nor the .NET and HTML runtimes, nor menu entries.
-wine32_ready=1
-./scripts/enable-wine32.sh || wine32_ready=0
-if [ "$wine32_ready" -eq 1 ]; then
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winedevice.exe,winemenubuilder.exe=d"
-  WINEARCH=win32 start_wine "$wine32" "$build32/wineprefix" &
-  prefix_made=$!
-fi
+# 3. The 32-bit build, the one users get.
 WIN32_BUILD_DIR="$build32" DIST_DIR="$build32/dist" ./scripts/package-windows.sh >/dev/null
 # The driver entries are __stdcall with undecorated names, as the vendors'.
 exports="$(i686-w64-mingw32-objdump -p "$build32/sim/lib/GPIB-32.dll")"
@@ -101,6 +105,7 @@ if [ "$wine32_ready" -eq 0 ]; then
   exit "$failures"
 fi
 wait "$prefix_made"
+export WINEDLLOVERRIDES="$wine32_overrides"
 run32="$work/run32"
 mkdir -p "$run32"
 cp "$build32/cli/nicolet2081-cli.exe" "$build32/sim/lib/GPIB-32.dll" "$run32/"

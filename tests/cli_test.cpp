@@ -87,7 +87,54 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"-r2x", "out.txt"}, A::kUsageError, "", "", false, false},
         ParseCase{{"-r2s"}, A::kUsageError, "", "", false, false},
         ParseCase{{"--help=x"}, A::kUsageError, "", "", false, false},
-        ParseCase{{"--", "--help"}, A::kTransfer, "--help", " ", false, false}));
+        ParseCase{{"--", "--help"}, A::kTransfer, "--help", " ", false, false},
+        // A long name may be cut short while it names one option only.
+        ParseCase{{"--ra", "--two", "--sep=;", "out.txt"}, A::kTransfer, "out.txt", ";", true, true},
+        ParseCase{{"--s", "", "out.txt", "--vers"}, A::kVersion, "", "", false, false}));
+
+// Each kind of mistake in the program's own words, naming the option as the
+// user wrote it.
+TEST(CommandLineMisuse, NamesTheMistake) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* error;
+  } cases[] = {
+      {{}, "missing OUTPUT file"},
+      {{"a.txt", "-r", "b.txt"}, "only one OUTPUT file may be given"},
+      {{"-r2x", "out.txt"}, "invalid option -- 'x'"},
+      {{"-xr", "out.txt"}, "invalid option -- 'x'"},
+      {{"-r-", "out.txt"}, "invalid option -- '-'"},
+      {{"--raw=yes", "out.txt"}, "option '--raw' doesn't allow an argument"},
+      {{"--two=1", "out.txt"}, "option '--two-channels' doesn't allow an argument"},
+      {{"--help=x"}, "option '--help' doesn't allow an argument"},
+      {{"--colour", "out.txt"}, "unknown option '--colour'"},
+      {{"out.txt", "--colour=red"}, "unknown option '--colour'"},
+      {{"--=x", "out.txt"}, "unknown option '--'"},
+      {{"out.txt", "-s"}, "option '-s' requires an argument"},
+      {{"-r2s"}, "option '-s' requires an argument"},
+      {{"out.txt", "--separator"}, "option '--separator' requires an argument"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine command = ParseCommandLine(c.arguments);
+    EXPECT_EQ(command.action, A::kUsageError) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(command.error, c.error) << ::testing::PrintToString(c.arguments);
+  }
+}
+
+// Options after the operand count even where the environment asks option
+// parsers to stop at the first operand.
+TEST(CommandLineOrder, OptionsAfterTheOperandCountUnderPosixlyCorrect) {
+  testing_support::SetVariable("POSIXLY_CORRECT", "1");
+  const CommandLine command = ParseCommandLine({"out.txt", "-r", "--separator", ";"});
+  const CommandLine ended = ParseCommandLine({"out.txt", "-2", "--", "-r"});
+  testing_support::UnsetVariable("POSIXLY_CORRECT");
+  ASSERT_EQ(command.action, A::kTransfer) << command.error;
+  EXPECT_EQ(command.options.OutputPath, "out.txt");
+  EXPECT_TRUE(command.options.RawData);
+  EXPECT_EQ(command.options.FieldSeparator, ";");
+  ASSERT_EQ(ended.action, A::kUsageError);
+  EXPECT_EQ(ended.error, "only one OUTPUT file may be given") << "\"--\" still ends the options";
+}
 
 TEST(ConsoleProgress, DrawsOnlyWhenTheBarChangesAndLeavesAClearLine) {
   std::FILE* out = std::tmpfile();
@@ -173,10 +220,21 @@ TEST_F(Cli, HelpAndVersionToAFullDeviceFail) {
 
 #endif  // !_WIN32
 
+// One line of the program's own, then the short usage: nothing from the
+// option parser of the C library.
 TEST_F(Cli, BadUsageExitsWithTwoAndAShortUsage) {
-  for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"-q", "x"}, {"a", "b"}, {"x", "-s"}}) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "missing OUTPUT file"},
+      {{"-q", "x"}, "invalid option -- 'q'"},
+      {{"a", "b"}, "only one OUTPUT file may be given"},
+      {{"x", "-s"}, "option '-s' requires an argument"},
+      {{"--raw=1", "x"}, "option '--raw' doesn't allow an argument"},
+      {{"--quiet", "x"}, "unknown option '--quiet'"},
+  };
+  for (const auto& [arguments, message] : cases) {
     const auto result = Run(arguments);
     EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "nicolet2081-cli: " + message + "\n" + cli::kUsageText);
     EXPECT_NE(result.err.find("Usage: nicolet2081-cli"), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
   }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "tests/support/folder_snapshot.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
@@ -35,12 +36,7 @@ using testing_support::WriteFileBytes;
 
 // What the export looks like, from a run into a plain new file.
 const std::string& ExportBytes() {
-  static const std::string bytes = [] {
-    ScratchDir dir;
-    RunProcess({CLI_PATH, "-r", dir / "reference.txt"}, {{"LD_LIBRARY_PATH", SIM_DIR}, {"LC_ALL", "C"}, {"GPIBSIM_LOG", std::nullopt}});
-    return ReadFileBytes(dir / "reference.txt");
-  }();
-  return bytes;
+  return testing_support::ReferenceRawExport(CLI_PATH, {{"LD_LIBRARY_PATH", SIM_DIR}, {"LC_ALL", "C"}});
 }
 
 enum class Sink { kNone, kStandardOutput, kFifoReader };
@@ -236,17 +232,7 @@ TEST_P(ExportTarget, BytesGoWhereTheNameLeadsAndNothingElseChanges) {
   const std::string fifoBytes = fifo ? fifo->Finish() : std::string();
 
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-  // The operator's message, then (for a file error) one line naming the
-  // path and the system's reason.
-  const std::string message = c.message;
-  EXPECT_EQ(result.err.substr(0, message.size()), message);
-  const std::string reason = result.err.substr(std::min(message.size(), result.err.size()));
-  if (message.empty()) {
-    EXPECT_EQ(reason, "");
-  } else {
-    EXPECT_EQ(reason.rfind("nicolet2081-cli: " + output + ": ", 0), 0u) << reason;
-    EXPECT_EQ(std::count(reason.begin(), reason.end(), '\n'), 1) << reason;
-  }
+  testing_support::ExpectCliReport(result.err, c.message, output);
   EXPECT_EQ(result.out == ExportBytes(), c.sink == Sink::kStandardOutput) << result.out.size() << " bytes out";
   if (c.sink != Sink::kStandardOutput) {
     EXPECT_EQ(result.out, "");

@@ -207,7 +207,7 @@ class ScaledTransfer : public ::testing::Test {
     options.FieldSeparator = ";";
   }
   ~ScaledTransfer() override {
-    transfer::DecimalMark = '.';
+    numbers::DecimalMark = '.';
     std::setlocale(LC_ALL, "C");
   }
 
@@ -216,7 +216,7 @@ class ScaledTransfer : public ::testing::Test {
   bool StartUnder(const char* locale) {
     if (std::setlocale(LC_ALL, locale) == nullptr) return false;
     testing_support::SetVariable("LC_ALL", locale);
-    transfer::DecimalMark = transfer::ReadSystemDecimalMark();
+    numbers::DecimalMark = numbers::ReadSystemDecimalMark();
     testing_support::SetVariable("LC_ALL", "C");
     return true;
   }
@@ -229,7 +229,7 @@ class ScaledTransfer : public ::testing::Test {
 
 TEST_F(ScaledTransfer, OneChannelUnderTheCLocale) {
   ASSERT_TRUE(StartUnder("C"));
-  ASSERT_EQ(transfer::DecimalMark, '.');
+  ASSERT_EQ(numbers::DecimalMark, '.');
   sim.Set("GPIBSIM_HEADER", "110+0001+00102.0E-031.0E 06");
   transfer::RunTransfer(options, feedback);
   const auto lines = SplitCrLfLines(ReadFileBytes(dir / "wave.txt"));
@@ -244,7 +244,7 @@ TEST_F(ScaledTransfer, OneChannelUnderTheCLocale) {
 
 TEST_F(ScaledTransfer, TwoChannelsUnderAFrenchLocale) {
   if (!StartUnder("fr_FR.UTF-8")) GTEST_SKIP() << "fr_FR.UTF-8 is not installed (scripts/ensure-french-locale.sh)";
-  ASSERT_EQ(transfer::DecimalMark, ',');
+  ASSERT_EQ(numbers::DecimalMark, ',');
   sim.Set("GPIBSIM_HEADER", "110+0000+00002,5E-031,0E-06");
   options.FieldSeparator = ",";
   options.TwoChannels = true;

@@ -21,15 +21,15 @@ struct WaveformHeader {
 // throws a ConversionError naming it (FloatOverflowError for a norm beyond
 // the range of a double). A norm field is read with `decimalMark`, and when
 // that fails, with the instrument's own '.'.
-WaveformHeader DecodeWaveformHeader(const HeaderText& header, char decimalMark = DecimalMark);
+WaveformHeader DecodeWaveformHeader(const HeaderText& header, char decimalMark = numbers::DecimalMark);
 
 // Data line `line` (from 1): its time value, then the voltage value of each
 // sample text, joined by the separator. A sample text that is not an
 // integer throws a ConversionError naming it.
 std::string FormatScaledLine(int line, const WaveformHeader& scale, std::string_view separator,
-                             std::string_view sample, char decimalMark = DecimalMark);
+                             std::string_view sample, char decimalMark = numbers::DecimalMark);
 std::string FormatScaledLine(int line, const WaveformHeader& scale, std::string_view separator,
                              std::string_view firstSample, std::string_view secondSample,
-                             char decimalMark = DecimalMark);
+                             char decimalMark = numbers::DecimalMark);
 
 }  // namespace transfer

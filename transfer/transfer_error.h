@@ -38,10 +38,10 @@ class ConversionError : public TransferError {
   std::string text_;
 };
 
-// A value fits the extended range but not the range of a double.
+// A norm of the header is beyond the range of a double.
 class FloatOverflowError : public TransferError {
  public:
-  FloatOverflowError() : TransferError("Débordement flottant") {}
+  using TransferError::TransferError;
 };
 
 }  // namespace transfer

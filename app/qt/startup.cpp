@@ -10,7 +10,7 @@
 namespace app::qt {
 
 WindowStartUp::WindowStartUp(QApplication& application) {
-  transfer::DecimalMark = transfer::ReadSystemDecimalMark();
+  numbers::DecimalMark = numbers::ReadSystemDecimalMark();
   // The application name, not the display name: Qt would append the display
   // name to every window's caption.
   QApplication::setApplicationName(LayoutText(kApplicationTitle));

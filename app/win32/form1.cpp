@@ -59,7 +59,7 @@ class TransferScope {
   ~TransferScope() {
     if (changed_) {
       changed_ = false;
-      transfer::DecimalMark = transfer::ReadSystemDecimalMark();
+      numbers::DecimalMark = numbers::ReadSystemDecimalMark();
     }
   }
   TransferScope(const TransferScope&) = delete;
@@ -288,7 +288,7 @@ void TForm1::SettingsChanged() {
     settingsChangedInTransfer_ = true;
     return;
   }
-  transfer::DecimalMark = transfer::ReadSystemDecimalMark();
+  numbers::DecimalMark = numbers::ReadSystemDecimalMark();
 }
 
 INT_PTR CALLBACK TForm1::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -9,7 +9,7 @@
 namespace app::win32 {
 
 WindowStartUp::WindowStartUp() {
-  transfer::DecimalMark = transfer::ReadSystemDecimalMark();
+  numbers::DecimalMark = numbers::ReadSystemDecimalMark();
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
   controls.dwICC = ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES;

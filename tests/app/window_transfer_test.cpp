@@ -480,9 +480,9 @@ void WindowTransferTest::instrumentsHeaderUnderBothMarks() {
   qputenv("LC_ALL", locale);
   const auto restore = qScopeGuard([] {
     qputenv("LC_ALL", "C");
-    transfer::DecimalMark = '.';
+    numbers::DecimalMark = '.';
   });
-  if (locale != "C" && transfer::ReadSystemDecimalMark() != ',')
+  if (locale != "C" && numbers::ReadSystemDecimalMark() != ',')
     QFAIL(locale + " is not installed (scripts/ensure-french-locale.sh)");
   app::qt::WindowStartUp startUp(*qApp);
   TForm1 form(std::make_unique<ScriptedChooser>(QStringList{Q(target)}));

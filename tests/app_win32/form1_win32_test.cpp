@@ -401,13 +401,13 @@ TEST(Form1Win32Test, ClosingRunsTheCloseHandlerOnEveryPath) {
 
 TEST(Form1Win32Test, SettingsChangeRereadsTheDecimalMark) {
   ShownForm shown;
-  transfer::DecimalMark = '#';
+  numbers::DecimalMark = '#';
   SendMessageW(shown.form->Handle(), WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
-  EXPECT_EQ(transfer::DecimalMark, transfer::ReadSystemDecimalMark());
-  EXPECT_NE(transfer::DecimalMark, '#');
+  EXPECT_EQ(numbers::DecimalMark, numbers::ReadSystemDecimalMark());
+  EXPECT_NE(numbers::DecimalMark, '#');
   // The run under a given system locale says which mark it has.
   if (const char* expected = std::getenv("NICOLET_EXPECTED_DECIMAL_MARK")) {
-    EXPECT_EQ(std::string(1, transfer::DecimalMark), expected);
+    EXPECT_EQ(std::string(1, numbers::DecimalMark), expected);
   }
 }
 

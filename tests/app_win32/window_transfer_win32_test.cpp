@@ -391,12 +391,12 @@ TEST_F(WindowTransferWin32Test, SettingsChangeDuringATransferWaitsForItsEnd) {
   TForm1 form(std::make_unique<ScriptedChooser>(std::vector<std::string>{target}));
   form.Show();
   SendMessageW(form.CheckBox1, BM_SETCHECK, BST_CHECKED, 0);  // raw: the mark plays no part
-  transfer::DecimalMark = '#';
+  numbers::DecimalMark = '#';
   char markRightAfter = 0;
   {
     const Halfway notice([&] {
       SendMessageW(form.Handle(), WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
-      markRightAfter = transfer::DecimalMark;
+      markRightAfter = numbers::DecimalMark;
     });
     Click(form, form.Button1);
     ASSERT_TRUE(notice.Reached());
@@ -404,7 +404,7 @@ TEST_F(WindowTransferWin32Test, SettingsChangeDuringATransferWaitsForItsEnd) {
   EXPECT_EQ(markRightAfter, '#');
   EXPECT_EQ(SplitCrLfLines(ReadFileBytes(target)).size(), std::size_t(7 + 4096));
   // Read once the transfer is over.
-  EXPECT_EQ(transfer::DecimalMark, transfer::ReadSystemDecimalMark());
+  EXPECT_EQ(numbers::DecimalMark, numbers::ReadSystemDecimalMark());
   PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
   Pump(form);
 }

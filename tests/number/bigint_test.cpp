@@ -8,7 +8,7 @@
 
 #include "numbers/number_bigint.h"
 
-namespace transfer {
+namespace numbers {
 namespace {
 
 BigUnsigned AllOnes(std::size_t bits) {
@@ -119,4 +119,4 @@ TEST(BigUnsignedDivision, DividesByPowersOfTwo) {
 }
 
 }  // namespace
-}  // namespace transfer
+}  // namespace numbers

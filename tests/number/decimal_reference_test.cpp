@@ -10,10 +10,10 @@
 #include <string>
 
 #include "number_test_support.h"
+#include "numbers/number_error.h"
 #include "numbers/number_text.h"
-#include "transfer/transfer_error.h"
 
-namespace transfer {
+namespace numbers {
 namespace {
 
 using number_test::DecimalText;
@@ -163,4 +163,4 @@ TEST(ParseDecimalTextExactly, AgreesWithStrtoldOnRandomTexts) {
 }
 
 }  // namespace
-}  // namespace transfer
+}  // namespace numbers

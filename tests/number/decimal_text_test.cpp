@@ -5,10 +5,10 @@
 #include <string>
 
 #include "number_test_support.h"
+#include "numbers/number_error.h"
 #include "numbers/number_text.h"
-#include "transfer/transfer_error.h"
 
-namespace transfer {
+namespace numbers {
 namespace {
 
 using namespace std::string_literals;
@@ -177,4 +177,4 @@ TEST(ParseDecimalText, UsesTheProcessMarkWhenNoneIsGiven) {
 }
 
 }  // namespace
-}  // namespace transfer
+}  // namespace numbers

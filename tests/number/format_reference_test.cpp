@@ -11,10 +11,10 @@
 
 #include "number_test_support.h"
 #include "numbers/extended_decimal.h"
+#include "numbers/number_error.h"
 #include "numbers/number_text.h"
-#include "transfer/transfer_error.h"
 
-namespace transfer {
+namespace numbers {
 namespace {
 
 // printf's 18 significant digits of |value|, as digits and decimal exponent.
@@ -100,4 +100,4 @@ TEST(FormatGeneralNumber, ReadsBackToTheSameText) {
 }
 
 }  // namespace
-}  // namespace transfer
+}  // namespace numbers

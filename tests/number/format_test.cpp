@@ -8,7 +8,7 @@
 
 #include "numbers/number_text.h"
 
-namespace transfer {
+namespace numbers {
 namespace {
 
 struct FormatCase {
@@ -199,4 +199,4 @@ TEST(FormatGeneralNumber, WritesVoltageValues) {
 }
 
 }  // namespace
-}  // namespace transfer
+}  // namespace numbers

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "numbers/number_error.h"
 #include "numbers/number_text.h"
-#include "transfer/transfer_error.h"
 
-namespace transfer {
+namespace numbers {
 namespace {
 
 using namespace std::string_literals;
@@ -101,4 +101,4 @@ TEST(ParseIntegerText, RejectsOtherTextsNamingThemInTheMessage) {
 }
 
 }  // namespace
-}  // namespace transfer
+}  // namespace numbers

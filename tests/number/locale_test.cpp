@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "numbers/decimal_mark.h"
+#include "numbers/number_error.h"
 #include "numbers/number_text.h"
-#include "transfer/transfer_error.h"
 
-namespace transfer {
+namespace numbers {
 namespace {
 
 #ifdef _WIN32
@@ -156,4 +156,4 @@ TEST_F(LocaleEnvironment, LcNumericOverridesLang) {
 #endif  // !_WIN32
 
 }  // namespace
-}  // namespace transfer
+}  // namespace numbers

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "numbers/number_error.h"
 #include "numbers/number_text.h"
-#include "transfer/transfer_error.h"
 
 namespace {
 
@@ -24,18 +24,18 @@ bool Written(char c, char mark) { return (c >= '0' && c <= '9') || c == '-' || c
 
 // Write, read back, write again: the two texts must be the same.
 void CheckRoundTrip(long double value, char mark) {
-  const std::string text = transfer::FormatGeneralNumber(value, mark);
+  const std::string text = numbers::FormatGeneralNumber(value, mark);
   for (const char c : text) {
     if (!Written(c, mark)) Fail("unexpected character in", text);
   }
   if (text.size() > 24) Fail("text too long", text);
   long double back = 0;
   try {
-    back = transfer::ParseDecimalText(text, mark);
-  } catch (const transfer::ConversionError& error) {
+    back = numbers::ParseDecimalText(text, mark);
+  } catch (const numbers::ConversionError& error) {
     Fail("written text not read back", error.what());
   }
-  const std::string again = transfer::FormatGeneralNumber(back, mark);
+  const std::string again = numbers::FormatGeneralNumber(back, mark);
   if (again != text) Fail("round trip changed the text", text + " -> " + again);
 }
 
@@ -53,22 +53,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   try {
-    const std::int32_t value = transfer::ParseIntegerText(text);
-    if (transfer::ParseIntegerText(std::to_string(value)) != value) Fail("integer not read back", std::string(text));
-  } catch (const transfer::ConversionError&) {
+    const std::int32_t value = numbers::ParseIntegerText(text);
+    if (numbers::ParseIntegerText(std::to_string(value)) != value) Fail("integer not read back", std::string(text));
+  } catch (const numbers::ConversionError&) {
   }
 
   for (const char mark : {'.', ','}) {
     try {
-      const long double value = transfer::ParseDecimalText(text, mark);
+      const long double value = numbers::ParseDecimalText(text, mark);
       if (!std::isfinite(value)) Fail("reader gave a non-finite value for", std::string(text));
       if (InWrittenRange(value)) CheckRoundTrip(value, mark);
       try {
-        transfer::RoundToDouble(value);
-      } catch (const transfer::FloatOverflowError&) {
+        numbers::RoundToDouble(value);
+      } catch (const numbers::FloatOverflowError&) {
         if (std::fabs(value) < DBL_MAX) Fail("double overflow below DBL_MAX for", std::string(text));
       }
-    } catch (const transfer::ConversionError& error) {
+    } catch (const numbers::ConversionError& error) {
       if (std::string_view(error.what()).find(" n'est pas une valeur flottante correcte") == std::string_view::npos) {
         Fail("wrong message", error.what());
       }
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     long double value = 0;
     std::memcpy(&value, data, 10);
     for (const char mark : {'.', ','}) {
-      const std::string written = transfer::FormatGeneralNumber(value, mark);
+      const std::string written = numbers::FormatGeneralNumber(value, mark);
       if (written.empty()) Fail("empty text", "");
       if (std::isfinite(value) && InWrittenRange(value)) CheckRoundTrip(value, mark);
     }

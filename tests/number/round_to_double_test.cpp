@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "numbers/number_error.h"
 #include "numbers/number_text.h"
-#include "transfer/transfer_error.h"
 
-namespace transfer {
+namespace numbers {
 namespace {
 
 struct RoundCase {
@@ -68,4 +68,4 @@ TEST(RoundToDouble, TakesNormFields) {
 }
 
 }  // namespace
-}  // namespace transfer
+}  // namespace numbers

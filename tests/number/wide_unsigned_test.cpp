@@ -8,7 +8,7 @@
 
 #include "numbers/wide_unsigned.h"
 
-namespace transfer {
+namespace numbers {
 namespace {
 
 constexpr std::uint64_t kMax = ~std::uint64_t{0};
@@ -98,4 +98,4 @@ TEST(WideUnsigned, ShiftsAndBitsAcrossTheHalves) {
 }
 
 }  // namespace
-}  // namespace transfer
+}  // namespace numbers

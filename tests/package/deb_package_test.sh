@@ -60,6 +60,15 @@ done
 readelf --dyn-syms -W "$root/$libdir/libgpib-32.so" | grep -q ' ibdev$' || fail "the adapter does not export ibdev"
 zcat "$root/usr/share/man/man1/nicolet2081-cli.1.gz" | grep -q '^\.TH NICOLET2081-CLI 1' || fail "man page"
 
+# The project's licence, named as Debian names it and word for word, so that
+# the package does not tell its users other terms than the source does.
+copyright="$root/usr/share/doc/nicolet2081/copyright"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file does not give the Expat (MIT) licence"
+sed -n '/^License: Expat$/,/^$/{/^License:/d;s/^ //;s/^\.$//;p}' "$copyright" >"$scratch/terms"
+sed -n '/^Permission is hereby granted/,$p' "$(dirname "$0")/../../LICENSE" | cmp -s - "$scratch/terms" ||
+  fail "the copyright file's terms differ from LICENSE"
+grep -E '^[EW]: .*copyright' "$scratch/lintian.log" && fail "lintian on the copyright file"
+
 # The installed demo, from the unpacked tree and with nothing on the
 # library path: the simulated instrument, through the installed program.
 env -u LD_LIBRARY_PATH -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C \
