@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "drivers/gpib-adapter/prologix_port.h"
+
 namespace gpib_adapter {
 
 namespace {
@@ -33,9 +35,20 @@ std::unique_ptr<Backend> ChooseBackend() {
         "): install NI-488.2 for Linux from ni.com");
     return nullptr;
   }
-  if (!forced.empty()) Say(std::string(kVariable) + "='" + forced + "' is neither linux-gpib nor ni; trying both");
+  if (forced == "prologix") {
+    if (auto port = NamedPrologixPort(); port || (port = DetectedPrologixPort())) return OpenPrologix(*port);
+    Say(std::string(kVariable) +
+        "=prologix, but no adapter is found: set GPIB_PROLOGIX to its port (/dev/ttyUSB0, "
+        "or HOST:1234 for a GPIB-ETHERNET)");
+    return nullptr;
+  }
+  if (!forced.empty()) {
+    Say(std::string(kVariable) + "='" + forced + "' is neither linux-gpib, ni nor prologix; trying each");
+  }
+  if (auto port = NamedPrologixPort()) return OpenPrologix(*port);
   if (auto backend = OpenLinuxGpib(reason)) return backend;
   if (auto backend = OpenNi4882(reason)) return backend;
+  if (auto port = DetectedPrologixPort()) return OpenPrologix(*port);
   Say("no GPIB driver found: install linux-gpib (libgpib.so.0, Debian package libgpib0) "
       "or NI-488.2 for Linux (libni4882.so, from ni.com)");
   return nullptr;

@@ -244,8 +244,9 @@ void Controller::AwaitAnswer(std::string_view answer, std::string* before) {
     }
     const auto until = std::min(quietLimit, hardLimit);
     if (Clock::now() >= until) {
-      throw LinkError(PortName() + " stopped answering the GPIB controller's commands: unplug the adapter, plug "
-                                   "it in again and try again");
+      throw LinkError(PortName() +
+                      " stopped answering the GPIB controller's commands: unplug the adapter, plug "
+                      "it in again and try again");
     }
     if (Receive(unread_, until) > 0) quietLimit = Clock::now() + kAnswerLimit;
   }

@@ -75,8 +75,8 @@ std::int32_t Driver::OnDevice(std::int32_t ud, Work&& work) {
   }
 }
 
-std::int32_t Driver::ibdev(std::int32_t board, std::int32_t pad, std::int32_t sad, std::int32_t tmo,
-                           std::int32_t eot, std::int32_t eos) {
+std::int32_t Driver::ibdev(std::int32_t board, std::int32_t pad, std::int32_t sad, std::int32_t tmo, std::int32_t eot,
+                           std::int32_t eos) {
   if (board != kBoard) {
     Set({kErr, gpib::kEneb, 0});
     return -1;
@@ -138,8 +138,8 @@ std::int32_t Driver::ibrd(std::int32_t ud, void* buffer, std::int32_t count) {
 std::int32_t Driver::ibwrt(std::int32_t ud, const void* buffer, std::int32_t count) {
   if (count < 0 || (buffer == nullptr && count > 0)) return Set(kBadArgument);
   return OnDevice(ud, [&](Controller& controller, const Device& device) {
-    controller.Write(device.address, std::string_view(static_cast<const char*>(buffer), static_cast<std::size_t>(count)),
-                     device.eoi);
+    controller.Write(device.address,
+                     std::string_view(static_cast<const char*>(buffer), static_cast<std::size_t>(count)), device.eoi);
     return Status{kCmpl, 0, count};
   });
 }

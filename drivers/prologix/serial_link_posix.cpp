@@ -45,21 +45,27 @@ std::string OwningGroup(const std::string& path) {
 std::string OpenFailure(const std::string& path, int error) {
   switch (error) {
     case ENOENT:
-      return path + " does not exist: plug in the GPIB adapter, or name its port in GPIB_PROLOGIX (USB adapters "
-                    "are listed under /dev/serial/by-id/)";
+      return path +
+             " does not exist: plug in the GPIB adapter, or name its port in GPIB_PROLOGIX (USB adapters "
+             "are listed under /dev/serial/by-id/)";
     case EACCES:
     case EPERM: {
       const std::string group = OwningGroup(path);
+      if (group == "root") {
+        return "permission denied on " + path +
+               ", which only root may open: have a udev rule give it to the group "
+               "dialout, then add your user to that group";
+      }
       return "permission denied on " + path + ": add your user to the group " + group + " (sudo adduser $USER " +
              group + "), then log out and log in again";
     }
     case EBUSY:
     case EWOULDBLOCK:
-      return path + " is in use by another program: close it (a serial terminal, another copy of this program) "
-                    "and try again";
+      return path +
+             " is in use by another program: close it (a serial terminal, another copy of this program) "
+             "and try again";
     case ENXIO:
-    case ENODEV:
-      return path + " has no device behind it: plug the GPIB adapter in again";
+    case ENODEV: return path + " has no device behind it: plug the GPIB adapter in again";
     default:
       return path + " cannot be opened (" + std::strerror(error) + "): check the name of the GPIB adapter's port";
   }

@@ -36,8 +36,9 @@ class TcpLink final : public FdLink {
 
 std::string ConnectFailure(const std::string& name, int error) {
   if (error == ECONNREFUSED) {
-    return name + " refuses the connection: check that it is a Prologix GPIB-ETHERNET controller (port 1234) "
-                  "and that no other program is connected to it";
+    return name +
+           " refuses the connection: check that it is a Prologix GPIB-ETHERNET controller (port 1234) "
+           "and that no other program is connected to it";
   }
   const std::string why = error == 0 ? "no answer" : std::strerror(error);
   return name + " cannot be reached (" + why +

@@ -297,7 +297,7 @@ TEST_F(ThroughTheProgram, AForcedDriverThatIsMissingIsNotReplacedByTheOther) {
 TEST_F(ThroughTheProgram, AnUnknownChoiceIsSaidAndBothDriversAreTried) {
   const auto result = RunCli({"-r", dir / "wave.txt"}, kAdapter + ':' + kNi, dir / "adapter.log", "nii");
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.err, "libgpib-32.so: GPIB_ADAPTER_BACKEND='nii' is neither linux-gpib nor ni; trying both\n");
+  EXPECT_EQ(result.err, "libgpib-32.so: GPIB_ADAPTER_BACKEND='nii' is neither linux-gpib, ni nor prologix; trying each\n");
   const auto calls = ReadTextLines(dir / "adapter.log");
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.front(), "ni4882 ibdev 0 14 0 11 1 0");

@@ -170,16 +170,15 @@ TEST_P(OverTheEmulator, EveryReadGetsItsExactCountOfTheInstrumentsStream) {
 
 INSTANTIATE_TEST_SUITE_P(
     EoiAndPorts, OverTheEmulator,
-    ::testing::Values(
-        Setup{"EOI after every record, USB", EoiMode::kEveryRecord, EmulatorOptions::Port::kPseudoTerminal,
-              Kind::kPrologixUsb},
-        Setup{"EOI at the end of the block, USB", EoiMode::kEndOfBlock, EmulatorOptions::Port::kPseudoTerminal,
-              Kind::kPrologixUsb},
-        Setup{"no EOI, USB", EoiMode::kNever, EmulatorOptions::Port::kPseudoTerminal, Kind::kPrologixUsb},
-        Setup{"no EOI, AR488", EoiMode::kNever, EmulatorOptions::Port::kPseudoTerminal, Kind::kAr488},
-        Setup{"EOI after every record, Ethernet", EoiMode::kEveryRecord, EmulatorOptions::Port::kTcp,
-              Kind::kPrologixEthernet},
-        Setup{"no EOI, Ethernet", EoiMode::kNever, EmulatorOptions::Port::kTcp, Kind::kPrologixEthernet}),
+    ::testing::Values(Setup{"EOI after every record, USB", EoiMode::kEveryRecord,
+                            EmulatorOptions::Port::kPseudoTerminal, Kind::kPrologixUsb},
+                      Setup{"EOI at the end of the block, USB", EoiMode::kEndOfBlock,
+                            EmulatorOptions::Port::kPseudoTerminal, Kind::kPrologixUsb},
+                      Setup{"no EOI, USB", EoiMode::kNever, EmulatorOptions::Port::kPseudoTerminal, Kind::kPrologixUsb},
+                      Setup{"no EOI, AR488", EoiMode::kNever, EmulatorOptions::Port::kPseudoTerminal, Kind::kAr488},
+                      Setup{"EOI after every record, Ethernet", EoiMode::kEveryRecord, EmulatorOptions::Port::kTcp,
+                            Kind::kPrologixEthernet},
+                      Setup{"no EOI, Ethernet", EoiMode::kNever, EmulatorOptions::Port::kTcp, Kind::kPrologixEthernet}),
     [](const auto& info) {
       std::string name;
       for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -357,11 +356,10 @@ TEST_P(NotAController, OpeningFailsWithALineNamingThePort) {
   EXPECT_EQ(bench.driver.ActiveController(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Devices, NotAController,
-    ::testing::Values(NotAControllerCase{"Echo", Kind::kEcho, " answers \"++ver"},
-                      NotAControllerCase{"Mute", Kind::kMute, " does not answer ++ver"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Devices, NotAController,
+                         ::testing::Values(NotAControllerCase{"Echo", Kind::kEcho, " answers \"++ver"},
+                                           NotAControllerCase{"Mute", Kind::kMute, " does not answer ++ver"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The link fails in the middle of the samples: that read and every later
 // call fail as a driver failure, at once, and the operator is told which
@@ -371,8 +369,8 @@ TEST_F(DriverTest, ALostLinkFailsTheCallsAndIsReported) {
     EmulatorOptions::Port port;
     const char* says;
   };
-  for (const Case& c : {Case{EmulatorOptions::Port::kTcp, "the connection to "},
-                        Case{EmulatorOptions::Port::kPseudoTerminal, ""}}) {
+  for (const Case& c :
+       {Case{EmulatorOptions::Port::kTcp, "the connection to "}, Case{EmulatorOptions::Port::kPseudoTerminal, ""}}) {
     EmulatorOptions options = Options(EoiMode::kEveryRecord, c.port);
     options.dropAfterBytes = 100 * 7;
     Bench bench(options);
@@ -418,9 +416,9 @@ TEST_F(DriverTest, RefusesWhatACardsDriverRefuses) {
   struct Case {
     std::int32_t board, pad, sad, tmo, eos, iberr;
   };
-  for (const Case& c : {Case{1, 14, 0, 11, 0, gpib::kEneb}, Case{0, 31, 0, 11, 0, gpib::kEarg},
-                        Case{0, 14, 95, 11, 0, gpib::kEarg}, Case{0, 14, 0, 18, 0, gpib::kEarg},
-                        Case{0, 14, 0, 11, 0x140A, gpib::kEarg}}) {
+  for (const Case& c :
+       {Case{1, 14, 0, 11, 0, gpib::kEneb}, Case{0, 31, 0, 11, 0, gpib::kEarg}, Case{0, 14, 95, 11, 0, gpib::kEarg},
+        Case{0, 14, 0, 18, 0, gpib::kEarg}, Case{0, 14, 0, 11, 0x140A, gpib::kEarg}}) {
     EXPECT_EQ(bench.driver.ibdev(c.board, c.pad, c.sad, c.tmo, 1, c.eos), -1);
     EXPECT_EQ(bench.Current(), (Status{kErr, c.iberr, 0}));
   }
@@ -460,9 +458,15 @@ TEST(TimeoutCodes, AreNiTimesAndCodeZeroGetsTheLongest) {
     std::int32_t code;
     std::optional<microseconds> time;
   };
-  const Case cases[] = {{0, microseconds(1'000'000'000)}, {1, microseconds(10)},   {5, microseconds(1000)},
-                        {10, microseconds(300'000)},      {11, microseconds(1'000'000)}, {13, microseconds(10'000'000)},
-                        {17, microseconds(1'000'000'000)}, {18, std::nullopt},   {-1, std::nullopt}};
+  const Case cases[] = {{0, microseconds(1'000'000'000)},
+                        {1, microseconds(10)},
+                        {5, microseconds(1000)},
+                        {10, microseconds(300'000)},
+                        {11, microseconds(1'000'000)},
+                        {13, microseconds(10'000'000)},
+                        {17, microseconds(1'000'000'000)},
+                        {18, std::nullopt},
+                        {-1, std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(prologix::TimeoutOfCode(c.code), c.time) << "code " << c.code;
 }
 

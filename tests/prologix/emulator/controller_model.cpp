@@ -152,7 +152,8 @@ void ControllerModel::Execute(const Line& line, Clock::time_point now, std::stri
   const std::string_view text = std::string_view(line.text).substr(2);
   const auto blank = text.find(' ');
   const std::string_view name = text.substr(0, blank);
-  const std::string_view parameters = blank == std::string_view::npos ? std::string_view() : Trimmed(text.substr(blank));
+  const std::string_view parameters =
+      blank == std::string_view::npos ? std::string_view() : Trimmed(text.substr(blank));
   Command(name, parameters, now, out);
 }
 
@@ -185,8 +186,8 @@ void ControllerModel::Command(std::string_view name, std::string_view parameters
     reading_ = false;
     return;
   }
-  const bool controllerCommand = name == "read" || name == "clr" || name == "loc" || name == "trg" ||
-                                 name == "spoll" || name == "ifc" || name == "llo" || name == "srq";
+  const bool controllerCommand = name == "read" || name == "clr" || name == "loc" || name == "trg" || name == "spoll" ||
+                                 name == "ifc" || name == "llo" || name == "srq";
   if (!controllerCommand) {
     if (IsAr488()) Reply(out, "Unrecognized command");
     return;
@@ -226,10 +227,14 @@ bool ControllerModel::Setting(std::string_view name, std::string_view parameters
   };
   const int longestTimeout = IsAr488() ? 32000 : 3000;
   const Entry entries[] = {
-      {"mode", &Settings::mode, 0, 1},          {"addr", &Settings::address, 0, 30},
-      {"auto", &Settings::autoRead, 0, 1},      {"eoi", &Settings::eoi, 0, 1},
-      {"eos", &Settings::eos, 0, 3},            {"eot_enable", &Settings::eotEnable, 0, 1},
-      {"eot_char", &Settings::eotChar, 0, 255}, {"read_tmo_ms", &Settings::readTimeoutMs, 1, longestTimeout},
+      {"mode", &Settings::mode, 0, 1},
+      {"addr", &Settings::address, 0, 30},
+      {"auto", &Settings::autoRead, 0, 1},
+      {"eoi", &Settings::eoi, 0, 1},
+      {"eos", &Settings::eos, 0, 3},
+      {"eot_enable", &Settings::eotEnable, 0, 1},
+      {"eot_char", &Settings::eotChar, 0, 255},
+      {"read_tmo_ms", &Settings::readTimeoutMs, 1, longestTimeout},
   };
   for (const Entry& entry : entries) {
     if (name != entry.name) continue;

@@ -48,17 +48,27 @@ EmulatorOptions Parse(int argc, char** argv) {
     if (argument == "--tcp") {
       options.port = EmulatorOptions::Port::kTcp;
     } else if (Value(argument, "--eoi=", value)) {
-      if (value == "record") options.eoi = EoiMode::kEveryRecord;
-      else if (value == "block") options.eoi = EoiMode::kEndOfBlock;
-      else if (value == "never") options.eoi = EoiMode::kNever;
-      else Usage(argv[i]);
+      if (value == "record")
+        options.eoi = EoiMode::kEveryRecord;
+      else if (value == "block")
+        options.eoi = EoiMode::kEndOfBlock;
+      else if (value == "never")
+        options.eoi = EoiMode::kNever;
+      else
+        Usage(argv[i]);
     } else if (Value(argument, "--kind=", value)) {
-      if (value == "usb") options.model.kind = Kind::kPrologixUsb;
-      else if (value == "ethernet") options.model.kind = Kind::kPrologixEthernet;
-      else if (value == "ar488") options.model.kind = Kind::kAr488;
-      else if (value == "echo") options.model.kind = Kind::kEcho;
-      else if (value == "mute") options.model.kind = Kind::kMute;
-      else Usage(argv[i]);
+      if (value == "usb")
+        options.model.kind = Kind::kPrologixUsb;
+      else if (value == "ethernet")
+        options.model.kind = Kind::kPrologixEthernet;
+      else if (value == "ar488")
+        options.model.kind = Kind::kAr488;
+      else if (value == "echo")
+        options.model.kind = Kind::kEcho;
+      else if (value == "mute")
+        options.model.kind = Kind::kMute;
+      else
+        Usage(argv[i]);
     } else if (Value(argument, "--restart-ms=", value)) {
       options.model.restartTime = std::chrono::milliseconds(number());
     } else if (Value(argument, "--round-trip-us=", value)) {
