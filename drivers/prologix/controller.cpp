@@ -203,10 +203,10 @@ void Controller::Gather(std::string& ahead, std::size_t count, Clock::time_point
 
 // Whether the last read is still running. It is when it went on past what
 // was asked of it before; it is not when it gave exactly that, unless more
-// arrives within the link's own rhythm.
+// arrives within the link's usual pause.
 bool Controller::ReadGoesOn(std::string& ahead, std::size_t count) {
   if (ahead.size() >= count || talksOn_) return true;
-  const auto grace = std::min<Clock::duration>(2 * longestPause_, kLongestEndingPause);
+  const auto grace = std::min<Clock::duration>(2 * usualPause_, kLongestEndingPause);
   if (Receive(ahead, Clock::now() + grace) == 0) return false;
   talksOn_ = true;
   return true;
@@ -226,7 +226,12 @@ std::size_t Controller::Receive(std::string& into, Clock::time_point until) {
   into.append(chunk, got);
   if (reading_) {
     const auto now = Clock::now();
-    if (lastByte_) longestPause_ = std::max(longestPause_, now - std::max(*lastByte_, waitBegan_));
+    if (lastByte_) {
+      const auto pause = now - std::max(*lastByte_, waitBegan_);
+      longestPause_ = std::max(longestPause_, pause);
+      // A moving average: one hiccup of the computer fades out.
+      usualPause_ = (3 * usualPause_ + pause) / 4;
+    }
     lastByte_ = now;
   }
   return got;

@@ -114,6 +114,9 @@ class Controller {
   // The longest pause between two arrivals of this read: the link's own
   // rhythm (a USB adapter sends in bursts), not a sign that the read ended.
   Clock::duration longestPause_{};
+  // The usual pause between arrivals while a read runs, over all reads: how
+  // soon the next byte of a read that goes on shows.
+  Clock::duration usualPause_{};
   // The read went on past the count asked for: the instrument is talking
   // on, so a pause is waited out instead of asking again.
   bool talksOn_ = false;

@@ -140,17 +140,25 @@ TEST_P(OverTheEmulator, EveryReadGetsItsExactCountOfTheInstrumentsStream) {
   const std::string expected = reference.Records(600);
   const std::int32_t sizes[] = {7, 1, 6, 20, 7, 3, 50, 7, 0, 11};
   std::string received;
+  const std::int32_t command = bench.driver.ibdev(0, 15, 0, 13, 1, 0);
+  ASSERT_GT(command, 0);
   for (std::size_t i = 0; received.size() < expected.size(); ++i) {
     const auto count = std::min<std::int32_t>(sizes[i % std::size(sizes)],
                                               static_cast<std::int32_t>(expected.size() - received.size()));
     const std::string bytes = bench.Read(data, count);
     ASSERT_EQ(bench.Current(), (Status{kCmpl, 0, count})) << "read " << i << " after " << received.size() << " bytes";
     received += bytes;
+    if (i == 100) {
+      // The other address in between: what the controller was reading of
+      // this one still comes in order.
+      char poll = 0;
+      EXPECT_EQ(bench.driver.ibclr(command), kCmpl);
+      EXPECT_EQ(bench.driver.ibtrg(command), kCmpl);
+      EXPECT_EQ(bench.driver.ibrsp(command, &poll), kCmpl);
+    }
   }
   EXPECT_EQ(received, expected);
 
-  const std::int32_t command = bench.driver.ibdev(0, 15, 0, 13, 1, 0);
-  ASSERT_GT(command, 0);
   bench.driver.ibclr(command);
   EXPECT_EQ(bench.driver.ibwrt(command, "N0", 2), kCmpl);
   EXPECT_EQ(bench.Current(), (Status{kCmpl, 0, 2}));
@@ -165,6 +173,7 @@ TEST_P(OverTheEmulator, EveryReadGetsItsExactCountOfTheInstrumentsStream) {
   const auto log = bench.emulator.BusLog();
   EXPECT_NE(std::find(log.begin(), log.end(), "listen 15 4E30 EOI"), log.end())
       << "N0 must reach the instrument as it is, EOI with the 0";
+  EXPECT_EQ(std::find(log.begin(), log.end(), "talk 15"), log.end()) << "the command address was made to talk";
   EXPECT_EQ(bench.emulator.counters().eepromWrites, 0) << "the adapter's EEPROM was written";
 }
 
@@ -192,8 +201,10 @@ class DriverTest : public ::testing::Test {
 };
 
 // One sequence of the program: samples, N0, header, release.
-std::int64_t LinesOfOneTransfer(EoiMode eoi) {
-  Bench bench(Options(eoi));
+std::int64_t LinesOfOneTransfer(EoiMode eoi, std::chrono::microseconds byteTime = {}) {
+  EmulatorOptions options = Options(eoi);
+  options.model.byteTime = byteTime;
+  Bench bench(options);
   const std::int32_t data = bench.driver.ibdev(0, 14, 0, 11, 1, 0);
   bench.driver.ibclr(data);
   char buffer[7];
@@ -212,9 +223,11 @@ std::int64_t LinesOfOneTransfer(EoiMode eoi) {
 
 // A controller read that the instrument ends only at the end of the block,
 // or never, serves the whole block: the host does not ask record by record.
-TEST_F(DriverTest, AskesTheControllerFewTimesUnlessTheInstrumentEndsEveryRecord) {
+TEST_F(DriverTest, AsksTheControllerFewTimesUnlessTheInstrumentEndsEveryRecord) {
   EXPECT_LE(LinesOfOneTransfer(EoiMode::kEndOfBlock), 40);
   EXPECT_LE(LinesOfOneTransfer(EoiMode::kNever), 40);
+  // Bytes that trickle in one by one over a slow link are a read going on.
+  EXPECT_LE(LinesOfOneTransfer(EoiMode::kNever, std::chrono::microseconds(20)), 40);
   const std::int64_t everyRecord = LinesOfOneTransfer(EoiMode::kEveryRecord);
   EXPECT_GE(everyRecord, kRecords);
   EXPECT_LE(everyRecord, kRecords + 40);
