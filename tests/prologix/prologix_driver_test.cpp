@@ -201,10 +201,8 @@ class DriverTest : public ::testing::Test {
 };
 
 // One sequence of the program: samples, N0, header, release.
-std::int64_t LinesOfOneTransfer(EoiMode eoi, std::chrono::microseconds byteTime = {}) {
-  EmulatorOptions options = Options(eoi);
-  options.model.byteTime = byteTime;
-  Bench bench(options);
+std::int64_t LinesOfOneTransfer(EoiMode eoi) {
+  Bench bench(Options(eoi));
   const std::int32_t data = bench.driver.ibdev(0, 14, 0, 11, 1, 0);
   bench.driver.ibclr(data);
   char buffer[7];
@@ -226,11 +224,27 @@ std::int64_t LinesOfOneTransfer(EoiMode eoi, std::chrono::microseconds byteTime 
 TEST_F(DriverTest, AsksTheControllerFewTimesUnlessTheInstrumentEndsEveryRecord) {
   EXPECT_LE(LinesOfOneTransfer(EoiMode::kEndOfBlock), 40);
   EXPECT_LE(LinesOfOneTransfer(EoiMode::kNever), 40);
-  // Bytes that trickle in one by one over a slow link are a read going on.
-  EXPECT_LE(LinesOfOneTransfer(EoiMode::kNever, std::chrono::microseconds(20)), 40);
   const std::int64_t everyRecord = LinesOfOneTransfer(EoiMode::kEveryRecord);
   EXPECT_GE(everyRecord, kRecords);
   EXPECT_LE(everyRecord, kRecords + 40);
+}
+
+// Over a slow link the bytes of a read trickle in one by one, and each
+// read of the program is met exactly: the next byte coming within the
+// link's usual pause shows that the controller's read goes on.
+TEST_F(DriverTest, ASlowLinkIsNotTakenForTheEndOfARead) {
+  EmulatorOptions options = Options(EoiMode::kNever);
+  options.model.byteTime = std::chrono::microseconds(200);
+  Bench bench(options);
+  ReferenceRecorder reference;
+  const std::int32_t data = bench.driver.ibdev(0, 14, 0, 11, 1, 0);
+  std::string received;
+  for (int i = 0; i < 150; ++i) received += bench.Read(data, 7);
+  EXPECT_EQ(received, reference.Records(150));
+  // The start-up, the address, the time-out and one read: eleven; a busy
+  // computer may cost a few more, never one a read.
+  EXPECT_LE(bench.emulator.counters().commands, 25);
+  bench.driver.ibonl(data, 0);
 }
 
 struct SilentCase {
