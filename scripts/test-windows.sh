@@ -5,7 +5,11 @@
 #    line under a French and an English locale;
 # 3. the 32-bit build, the one users get: a transfer and a driver failure
 #    against the stdcall GPIB-32.dll, and the window opened and closed once;
-# 4. the installer run silently, then its uninstaller.
+#    the GPIB-32.dll for Prologix adapters over TCP to the emulated
+#    controller;
+# 4. the installer run silently, then its uninstaller; then again with the
+#    Prologix component, a transfer over COM7 mapped to the emulated
+#    controller's pseudo-terminal, and the uninstaller.
 # Needs the Linux build in ${BUILD_DIR:-build} (scripts/build.sh).
 set -eu
 cd "$(dirname "$0")/.."
@@ -123,6 +127,33 @@ if [ "$code" -eq 1 ] && tr -d '\r' <err.log | grep -qxF '2-ibrd error  ibsta = $
 else
   fail "32-bit driver failure: exit $code"; cat err.log >&2
 fi
+# The emulated Prologix controller of the Linux build; its port in
+# EMULATOR_PORT, its process in EMULATOR_PID.
+start_emulator() {
+  "$linux_build/tests/prologix/prologix_emulator" "$@" >"$work/emulator.port" &
+  EMULATOR_PID=$!
+  for _ in $(seq 100); do [ -s "$work/emulator.port" ] && break; sleep 0.05; done
+  EMULATOR_PORT=$(head -n1 "$work/emulator.port")
+}
+# The export the simulated driver gives under Linux, to compare with.
+reference() {  # file, locale, options...
+  file=$1 locale=$2
+  shift 2
+  LC_ALL="$locale" LD_LIBRARY_PATH="$linux_build/sim/lib" "$linux_build/cli/nicolet2081-cli" "$@" "$file"
+}
+# The Prologix GPIB-32.dll beside the program, the port in GPIB_PROLOGIX.
+prologix_run="$work/prologix"
+mkdir -p "$prologix_run"
+cp "$build32/cli/nicolet2081-cli.exe" "$build32/drivers/prologix-dll/GPIB-32.dll" "$prologix_run/"
+reference "$work/scaled.txt" en_US.UTF-8 -2 -s ';'
+start_emulator --tcp --eoi=never
+if (cd "$prologix_run" && GPIB_PROLOGIX="$EMULATOR_PORT" LC_ALL=en_US.UTF-8 WINEPREFIX="$build32/wineprefix" \
+  "$wine32" nicolet2081-cli.exe -2 -s ';' scaled.txt >out.log 2>&1) && cmp -s "$prologix_run/scaled.txt" "$work/scaled.txt"; then
+  echo "test-windows: ok   32-bit Prologix GPIB-32.dll over TCP: the simulated driver's export"
+else
+  fail "32-bit Prologix GPIB-32.dll over TCP"; cat "$prologix_run/out.log" >&2
+fi
+kill "$EMULATOR_PID"
 window="$(find "$build32" -name nicolet2081.exe -print -quit)"
 if [ -n "$window" ]; then
   # Opened on a private X server until its caption shows, then closed with
@@ -156,6 +187,8 @@ WINEPREFIX="$prefix" "$wine32" "$(ls "$build32"/dist/nicolet2081-*-setup.exe)" /
 for file in nicolet2081-cli.exe README.txt LICENSE.txt nicolet2081.ico uninstall.exe; do
   [ -f "$installed/$file" ] || fail "the installer did not put $file in Program Files"
 done
+# Beside the program it would take the place of a card's driver.
+[ ! -e "$installed/GPIB-32.dll" ] || fail "the Prologix GPIB-32.dll was installed without being asked for"
 [ -z "$window" ] || [ -f "$installed/nicolet2081.exe" ] || fail "the installer did not put nicolet2081.exe"
 [ -f "$menu/Nicolet 2081.lnk" ] || fail "no Start-menu entry"
 # The uninstaller copies itself away and returns at once: wait for its copy.
@@ -167,4 +200,28 @@ if [ -e "$installed" ] || [ -e "$menu" ] || grep -q 'Uninstall\\\\nicolet2081' "
 else
   echo "test-windows: ok   installed silently, uninstalled without a trace"
 fi
+
+# The Prologix component, the port given on the command line: the installed
+# program finds the adapter through prologix.conf, over COM7 mapped to the
+# emulated controller; the uninstaller takes both files away.
+reference "$work/raw.txt" fr_FR.UTF-8 -r
+start_emulator --eoi=block
+ln -sfn "$EMULATOR_PORT" "$prefix/dosdevices/com7"
+WINEPREFIX="$prefix" "$wine32" "$(ls "$build32"/dist/nicolet2081-*-setup.exe)" /S /PROLOGIX=COM7 2>install.log
+if [ -f "$installed/GPIB-32.dll" ] && tr -d '\r' <"$installed/prologix.conf" | grep -qx 'port = COM7'; then
+  echo "test-windows: ok   the Prologix component installs GPIB-32.dll and prologix.conf beside the program"
+else
+  fail "the Prologix component"; cat install.log >&2
+fi
+if (cd "$installed" && LC_ALL=fr_FR.UTF-8 WINEPREFIX="$prefix" "$wine32" nicolet2081-cli.exe -r "$work/com7.txt" \
+  >"$work/com7.log" 2>&1) && cmp -s "$work/com7.txt" "$work/raw.txt"; then
+  echo "test-windows: ok   32-bit Prologix GPIB-32.dll over COM7: the simulated driver's export"
+else
+  fail "32-bit Prologix GPIB-32.dll over COM7"; cat "$work/com7.log" >&2
+fi
+kill "$EMULATOR_PID"
+rm -f "$prefix/dosdevices/com7"
+WINEPREFIX="$prefix" "$wine32" "$installed/uninstall.exe" /S 2>>install.log
+for _ in $(seq 1 300); do [ -e "$installed" ] || break; sleep 1; done
+[ ! -e "$installed" ] || fail "the uninstaller left the Prologix component behind: $(ls "$installed")"
 exit "$failures"

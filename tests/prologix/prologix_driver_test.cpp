@@ -316,11 +316,12 @@ TEST_F(DriverTest, ReadAheadIsDroppedAtADeviceClearAndOffline) {
     bench.driver.ibclr(data);
     EXPECT_PRED1(IsWholeRecord, bench.Read(data, 7));
     if (eoi == EoiMode::kEveryRecord) {
-      // The controller took record 2 whole, the program 3 bytes of it.
+      // The clear started the recorder afresh; the controller took its
+      // record 1 whole, the program 3 bytes of it.
       EXPECT_EQ(bench.Read(data, 3), "R00");
       bench.driver.ibonl(data, 0);
       data = bench.driver.ibdev(0, 14, 0, kShortTimeout, 1, 0);
-      EXPECT_EQ(bench.Read(data, 7), "R0003\r\n");
+      EXPECT_EQ(bench.Read(data, 7), "R0002\r\n");
     }
     bench.driver.ibonl(data, 0);
     bench.driver.ibonl(command, 0);

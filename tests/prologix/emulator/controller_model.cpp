@@ -283,6 +283,10 @@ void ControllerModel::StepRead(Clock::time_point now, std::string& out, bool lin
     waitingSince_ = now;
     return;
   }
+  // The link's pace is kept on the whole: bytes late for a turn of the
+  // emulator go in the next, but an idle link saves up no time.
+  if (options_.byteTime.count() > 0 && nextByteAt_ + static_cast<int>(kChipFifo) * options_.byteTime < now)
+    nextByteAt_ = now;
   for (std::size_t taken = 0; reading_ && taken < kChipFifo && now >= nextByteAt_; ++taken) {
     const auto byte = bus_.Peek(current_.address);
     talkerSilent_ = !byte;
@@ -295,7 +299,7 @@ void ControllerModel::StepRead(Clock::time_point now, std::string& out, bool lin
     ++counters_.bytesToHost;
     waitingSince_ = now;
     if (options_.byteTime.count() > 0) {
-      nextByteAt_ = now + options_.byteTime;
+      nextByteAt_ += options_.byteTime;
       counters_.simulatedTime += options_.byteTime;
     }
     // An AR488 set to ++eoi 1 ends every read at EOI, as with ++read eoi.

@@ -22,8 +22,6 @@ namespace {
 constexpr std::chrono::milliseconds kIdleLook{2};
 // The longest sleep, so that a stop is seen soon.
 constexpr std::chrono::milliseconds kLongestSleep{50};
-// Closer than this to a timed event, precise timing spins.
-constexpr std::chrono::microseconds kSpinStretch{1500};
 
 [[noreturn]] void Fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + strerror(errno)); }
 
@@ -107,7 +105,7 @@ int Emulator::Opens() const {
 
 void Emulator::Wait(int fd, short events, Clock::time_point deadline, short* revents) {
   auto left = std::clamp<Clock::duration>(deadline - Clock::now(), Clock::duration::zero(), kLongestSleep);
-  if (options_.preciseTiming && left < kSpinStretch) left = Clock::duration::zero();
+  if (options_.preciseTiming) left = Clock::duration::zero();
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
   const timespec wait{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
   pollfd watched[2] = {{fd, events, 0}, {wakeRead_, POLLIN, 0}};

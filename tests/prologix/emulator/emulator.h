@@ -67,8 +67,8 @@ struct EmulatorOptions {
   Port port = Port::kPseudoTerminal;
   // The connection ends after this many bytes to the host; 0: never.
   std::int64_t dropAfterBytes = 0;
-  // Spins through the last stretch before each timed event instead of
-  // sleeping, so that the round trips take their time and no more.
+  // Never sleeps: a round trip takes its time and no more, and what the
+  // host sends is seen at once. For the benchmarks; it keeps a core busy.
   bool preciseTiming = false;
 };
 

@@ -55,7 +55,7 @@ void RecorderOnBus::Listen(int address, std::string_view bytes) {
 }
 
 void RecorderOnBus::DeviceClear(int address) {
-  if (address == kDataAddress) output_.clear();
+  if (address == kDataAddress) Start();
 }
 
 }  // namespace prologix_emulator

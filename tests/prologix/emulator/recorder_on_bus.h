@@ -34,7 +34,10 @@ class RecorderOnBus {
   explicit RecorderOnBus(EoiMode eoi) : eoi_(eoi) {}
 
   // A new conversation with the settings of the GPIBSIM_ variables, as the
-  // simulated driver starts one when its data address is opened.
+  // simulated driver starts one when its data address is opened. On the bus
+  // that is when the port is opened, and when its data address is cleared,
+  // which the program does first at every transfer: a port closed and
+  // opened again at once does not show on a pseudo-terminal.
   void Start();
   // The byte it would send next when addressed to talk at `address`;
   // nullopt when it does not talk there, or has fallen silent (a failing
@@ -44,8 +47,8 @@ class RecorderOnBus {
   void Take();
   // Data bytes sent to it as listener at `address`.
   void Listen(int address, std::string_view bytes);
-  // A selected device clear empties its output queue, as IEEE 488.2 (5.8)
-  // asks of a device: the next byte begins a new record.
+  // A selected device clear of the data address starts a new conversation;
+  // it empties the output queue too, as IEEE 488.2 (5.8) asks of a device.
   void DeviceClear(int address);
 
  private:
