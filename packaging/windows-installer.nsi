@@ -3,7 +3,17 @@
 ; entry with the program's icon, and an uninstaller that leaves nothing
 ; behind. makensis gets VERSION, STAGE (the folder of files to install),
 ; OUTFILE and WINDOW (1 when the window program is among the files).
+;
+; A second component, off by default, puts the GPIB-32.dll for Prologix and
+; AR488 adapters (STAGE\prologix) beside the program, where Windows finds it
+; before a card maker's driver, and writes the adapter's port into
+; prologix.conf beside it. A silent install takes it with /PROLOGIX=COM3.
 Unicode true
+!include "FileFunc.nsh"
+!include "LogicLib.nsh"
+!include "nsDialogs.nsh"
+!include "Sections.nsh"
+
 Name "Nicolet 2081 ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES\Nicolet 2081"
@@ -17,15 +27,21 @@ UninstallIcon "${STAGE}/nicolet2081.ico"
 ; A silent install (/S) shows no page, this one included.
 LicenseData "${STAGE}/LICENSE.txt"
 Page license
+Page components
 Page directory
+Page custom AdapterPortPage AdapterPortLeave
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
-Section "Install"
+Var AdapterPort
+Var AdapterPortField
+
+Section "Nicolet 2081" SecProgram
+  SectionIn RO
   SetShellVarContext all
   SetOutPath "$INSTDIR"
-  File /r "${STAGE}/*.*"
+  File /r /x prologix "${STAGE}/*.*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateDirectory "$SMPROGRAMS\Nicolet 2081"
 !if ${WINDOW} == 1
@@ -44,6 +60,51 @@ Section "Install"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+Section /o "GPIB-32.dll for a Prologix or AR488 USB/Ethernet GPIB adapter (replaces a GPIB card's driver for this program)" SecPrologix
+  SetShellVarContext all
+  SetOutPath "$INSTDIR"
+  File "${STAGE}/prologix/GPIB-32.dll"
+  FileOpen $0 "$INSTDIR\prologix.conf" w
+  FileWrite $0 "# The port of the GPIB adapter: COM3, or 192.168.1.20:1234 for a GPIB-ETHERNET.$\r$\n"
+  FileWrite $0 "# The variable GPIB_PROLOGIX, when set, wins over this file.$\r$\n"
+  FileWrite $0 "port = $AdapterPort$\r$\n"
+  FileClose $0
+  ; The uninstaller removes this driver only when it was installed here.
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "PrologixDriver" 1
+SectionEnd
+
+Function .onInit
+  StrCpy $AdapterPort "COM3"
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/PROLOGIX=" $1
+  ${IfNot} ${Errors}
+    StrCpy $AdapterPort $1
+    !insertmacro SelectSection ${SecPrologix}
+  ${EndIf}
+FunctionEnd
+
+Function AdapterPortPage
+  ${IfNot} ${SectionIsSelected} ${SecPrologix}
+    Abort
+  ${EndIf}
+  nsDialogs::Create 1018
+  Pop $0
+  ${NSD_CreateLabel} 0 0 100% 36u "The port of the GPIB adapter: COM3 (see Ports (COM & LPT) in the Device Manager), or the address of a Prologix GPIB-ETHERNET such as 192.168.1.20:1234. It is kept in prologix.conf beside the program."
+  Pop $0
+  ${NSD_CreateText} 0 40u 60% 12u $AdapterPort
+  Pop $AdapterPortField
+  nsDialogs::Show
+FunctionEnd
+
+Function AdapterPortLeave
+  ${NSD_GetText} $AdapterPortField $AdapterPort
+  ${If} $AdapterPort == ""
+    MessageBox MB_ICONEXCLAMATION|MB_OK "Please give the port of the GPIB adapter."
+    Abort
+  ${EndIf}
+FunctionEnd
+
 Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\Nicolet 2081\Nicolet 2081.lnk"
@@ -51,6 +112,11 @@ Section "Uninstall"
   RMDir "$SMPROGRAMS\Nicolet 2081"
   ; Only what the installer put there: files of the user's own stay.
 !include "${STAGE}.files.nsh"
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "PrologixDriver"
+  ${If} $0 == 1
+    Delete "$INSTDIR\GPIB-32.dll"
+    Delete "$INSTDIR\prologix.conf"
+  ${EndIf}
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -34,6 +34,12 @@ fi
 # Text files with Windows line ends, so that Notepad shows them right.
 sed 's/$/\r/' README.md >"$stage/README.txt"
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
+# The driver for Prologix and AR488 adapters, in a folder of its own: beside
+# the program it would take the place of a card's driver. The installer
+# offers it as a component.
+mkdir "$stage/prologix"
+cp "$build/drivers/prologix-dll/GPIB-32.dll" "$stage/prologix/"
+sed 's/$/\r/' packaging/windows/prologix-readme.txt >"$stage/prologix/README.txt"
 icon="$(find app -name '*.ico' -print -quit)"
 if [ -n "$icon" ]; then
   cp "$icon" "$stage/nicolet2081.ico"

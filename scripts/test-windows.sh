@@ -5,8 +5,11 @@
 #    line under a French and an English locale;
 # 3. the 32-bit build, the one users get: a transfer and a driver failure
 #    against the stdcall GPIB-32.dll, a GPIB-32.dll in the current folder
-#    left alone, and the window opened and closed once;
-# 4. the installer run silently, then its uninstaller.
+#    left alone, and the window opened and closed once; the GPIB-32.dll for
+#    Prologix adapters over TCP to the emulated controller;
+# 4. the installer run silently, without the Prologix component and then
+#    with it, a transfer of the installed program over COM7 mapped to the
+#    emulated controller's pseudo-terminal, then its uninstaller.
 # Needs the Linux build in ${BUILD_DIR:-build} (scripts/build.sh).
 set -eu
 cd "$(dirname "$0")/.."
@@ -147,6 +150,52 @@ if [ "$code" -eq 1 ] && tr -d '\r' <"$run32/planted/err.log" | grep -qxF 'LoadLi
 else
   fail "32-bit GPIB-32.dll in the current folder: exit $code"; cat "$run32/planted/err.log" >&2
 fi
+# The emulated Prologix controller of the Linux build; its port in
+# EMULATOR_PORT, its process in EMULATOR_PID.
+start_emulator() {
+  "$linux_build/tests/prologix/prologix_emulator" "$@" >"$work/emulator.port" &
+  EMULATOR_PID=$!
+  for _ in $(seq 100); do [ -s "$work/emulator.port" ] && break; sleep 0.05; done
+  EMULATOR_PORT=$(head -n1 "$work/emulator.port")
+}
+# Under qemu, Wine may return a moment before the file the program renamed
+# into place shows; and now and then a Wine start crashes before the
+# program runs (exit code 0, no output at all): that start is made again,
+# once.
+wait_for_file() {
+  for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+run_until_written() {  # file, log, command...
+  file=$1 log=$2
+  shift 2
+  for _ in 1 2; do
+    "$@" >"$log" 2>&1 || return 1
+    wait_for_file "$file" && return 0
+    [ -s "$log" ] && return 1
+  done
+  return 1
+}
+# The export the simulated driver gives under Linux, to compare with.
+reference() {  # file, locale, options...
+  file=$1 locale=$2
+  shift 2
+  LC_ALL="$locale" LD_LIBRARY_PATH="$linux_build/sim/lib" "$linux_build/cli/nicolet2081-cli" "$@" "$file"
+}
+# The Prologix GPIB-32.dll beside the program, the port in GPIB_PROLOGIX.
+prologix_run="$work/prologix"
+mkdir -p "$prologix_run"
+cp "$build32/cli/nicolet2081-cli.exe" "$build32/drivers/prologix-dll/GPIB-32.dll" "$prologix_run/"
+reference "$work/scaled.txt" en_US.UTF-8 -2 -s ';'
+start_emulator --tcp --eoi=never
+if run_until_written "$prologix_run/scaled.txt" "$prologix_run/out.log" env -C "$prologix_run" \
+  GPIB_PROLOGIX="$EMULATOR_PORT" LC_ALL=en_US.UTF-8 WINEPREFIX="$build32/wineprefix" \
+  "$wine32" nicolet2081-cli.exe -2 -s ';' scaled.txt && cmp -s "$prologix_run/scaled.txt" "$work/scaled.txt"; then
+  echo "test-windows: ok   32-bit Prologix GPIB-32.dll over TCP: the simulated driver's export"
+else
+  fail "32-bit Prologix GPIB-32.dll over TCP"; cat "$prologix_run/out.log" >&2
+fi
+kill "$EMULATOR_PID"
 window="$(find "$build32" -name nicolet2081.exe -print -quit)"
 if [ -n "$window" ]; then
   # Opened on a private X server until its caption shows, then closed with
@@ -176,10 +225,30 @@ installed="$prefix/drive_c/Program Files/Nicolet 2081"
 menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Nicolet 2081"
 # Wine's own helpers may crash under qemu and say so; that output is shown
 # only when a check fails.
-WINEPREFIX="$prefix" "$wine32" "$(ls "$build32"/dist/nicolet2081-*-setup.exe)" /S 2>install.log
-for file in nicolet2081-cli.exe README.txt LICENSE.txt nicolet2081.ico uninstall.exe; do
+setup="$(ls "$build32"/dist/nicolet2081-*-setup.exe)"
+# Beside the program the Prologix driver would take the place of a card's
+# driver: a plain install leaves it out; the same installer run again with
+# the component adds it over that install.
+WINEPREFIX="$prefix" "$wine32" "$setup" /S 2>install.log
+[ -f "$installed/nicolet2081-cli.exe" ] || fail "the installer did not put nicolet2081-cli.exe in Program Files"
+[ ! -e "$installed/GPIB-32.dll" ] || fail "the Prologix GPIB-32.dll was installed without being asked for"
+WINEPREFIX="$prefix" "$wine32" "$setup" /S /PROLOGIX=COM7 2>>install.log
+for file in nicolet2081-cli.exe README.txt LICENSE.txt nicolet2081.ico uninstall.exe GPIB-32.dll prologix.conf; do
   [ -f "$installed/$file" ] || fail "the installer did not put $file in Program Files"
 done
+tr -d '\r' <"$installed/prologix.conf" | grep -qx 'port = COM7' || fail "prologix.conf does not name COM7"
+# The installed program finds the adapter through prologix.conf beside it.
+reference "$work/raw.txt" fr_FR.UTF-8 -r
+start_emulator --eoi=block
+ln -sfn "$EMULATOR_PORT" "$prefix/dosdevices/com7"
+if run_until_written "$work/com7.txt" com7.log env -C "$installed" LC_ALL=fr_FR.UTF-8 WINEPREFIX="$prefix" \
+  "$wine32" nicolet2081-cli.exe -r "$work/com7.txt" && cmp -s "$work/com7.txt" "$work/raw.txt"; then
+  echo "test-windows: ok   the installed Prologix GPIB-32.dll over COM7: the simulated driver's export"
+else
+  fail "the installed Prologix GPIB-32.dll over COM7"; cat com7.log >&2
+fi
+kill "$EMULATOR_PID"
+rm -f "$prefix/dosdevices/com7"
 [ -z "$window" ] || [ -f "$installed/nicolet2081.exe" ] || fail "the installer did not put nicolet2081.exe"
 [ -f "$menu/Nicolet 2081.lnk" ] || fail "no Start-menu entry"
 # The uninstaller copies itself away and returns at once: wait for its copy.
@@ -191,4 +260,5 @@ if [ -e "$installed" ] || [ -e "$menu" ] || grep -q 'Uninstall\\\\nicolet2081' "
 else
   echo "test-windows: ok   installed silently, uninstalled without a trace"
 fi
+
 exit "$failures"

@@ -41,6 +41,8 @@ class Instrument {
   Outcome read(unsigned char* buffer, std::int32_t count);
   // Bytes written to the command address.
   void receive(const unsigned char* bytes, std::int32_t count);
+  // Whether reads now serve the header rather than samples.
+  bool header_requested() const { return header_requested_; }
 
  private:
   Outcome read_sample(unsigned char* buffer, std::int32_t count);

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "drivers/prologix/endpoint.h"
+
 namespace gpib_adapter {
 
 // What a call leaves in user_ibsta, user_iberr and user_ibcnt.
@@ -44,5 +46,8 @@ class Backend {
 // the adapter needs, and then says why in `reason`.
 std::unique_ptr<Backend> OpenLinuxGpib(std::string& reason);
 std::unique_ptr<Backend> OpenNi4882(std::string& reason);
+// A Prologix-compatible controller on `endpoint`; the port is opened by the
+// first ibdev, so this always gives a backend.
+std::unique_ptr<Backend> OpenPrologix(const prologix::Endpoint& endpoint);
 
 }  // namespace gpib_adapter

@@ -2,15 +2,21 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <string>
+#include <vector>
+
+#include "drivers/gpib-adapter/prologix_port.h"
 
 namespace gpib_adapter {
 
 namespace {
 
 constexpr char kVariable[] = "GPIB_ADAPTER_BACKEND";
+constexpr char kPrologixChoice[] = "prologix";
 
+// The libraries of card drivers. A Prologix controller is not among them:
+// looking for one opens a serial port, which resets an Arduino-based
+// adapter, so it is never tried merely to give advice.
 struct BackendKind {
   const char* choice;  // the value of GPIB_ADAPTER_BACKEND that allows only this one
   const char* name;    // how the operator knows it, with what it needs
@@ -28,18 +34,22 @@ void Say(const std::string& line) {
   std::fflush(stderr);
 }
 
-// "a, b or c" of one field of every kind.
-std::string Listed(const char* BackendKind::*field) {
+// "a, b or c" of one field of every kind, then `last` when given.
+std::string Listed(const char* BackendKind::*field, const std::string& last = {}) {
+  std::vector<std::string> items;
+  for (const BackendKind& kind : kKinds) items.emplace_back(kind.*field);
+  if (!last.empty()) items.push_back(last);
   std::string list;
-  for (std::size_t k = 0; k < std::size(kKinds); ++k) {
-    if (k > 0) list += k + 1 == std::size(kKinds) ? " or " : ", ";
-    list += kKinds[k].*field;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (k > 0) list += k + 1 == items.size() ? " or " : ", ";
+    list += items[k];
   }
   return list;
 }
 
 std::string NoDriverAdvice() {
-  return "No GPIB driver is installed: install " + Listed(&BackendKind::name) + ", then try again.";
+  return "No GPIB driver is installed: install " + Listed(&BackendKind::name) +
+         ", or set GPIB_PROLOGIX to the port of a Prologix-compatible adapter, then try again.";
 }
 
 BackendChoice OnlyThe(const BackendKind& forced) {
@@ -59,23 +69,39 @@ BackendChoice OnlyThe(const BackendKind& forced) {
   return {nullptr, NoDriverAdvice()};
 }
 
+BackendChoice OnlyPrologix() {
+  auto port = NamedPrologixPort();
+  if (!port) port = DetectedPrologixPort();
+  if (port) return {OpenPrologix(*port), {}};
+  Say(std::string(kVariable) + '=' + kPrologixChoice +
+      " allows only a Prologix-compatible controller, and none is named or plugged in");
+  return {nullptr,
+          "Set GPIB_PROLOGIX to the adapter's port (/dev/ttyUSB0, or HOST:1234 for a GPIB-ETHERNET), or plug it "
+          "in, then try again."};
+}
+
 }  // namespace
 
 BackendChoice ChooseBackend() {
   const char* value = std::getenv(kVariable);
   const std::string chosen = value != nullptr ? value : "";
+  if (chosen == kPrologixChoice) return OnlyPrologix();
   for (const BackendKind& kind : kKinds) {
     if (chosen == kind.choice) return OnlyThe(kind);
   }
   if (!chosen.empty()) {
-    Say(std::string(kVariable) + "='" + chosen + "' names none of " + Listed(&BackendKind::choice) + "; trying each");
+    Say(std::string(kVariable) + "='" + chosen + "' names none of " + Listed(&BackendKind::choice, kPrologixChoice) +
+        "; trying each");
   }
+  // A port the operator named is the one meant, whatever else is installed.
+  if (auto port = NamedPrologixPort()) return {OpenPrologix(*port), {}};
   std::string reasons;
   for (const BackendKind& kind : kKinds) {
     std::string reason;
     if (auto backend = kind.open(reason)) return {std::move(backend), {}};
     reasons += (reasons.empty() ? "" : "; ") + reason;
   }
+  if (auto port = DetectedPrologixPort()) return {OpenPrologix(*port), {}};
   Say("no GPIB driver can be loaded: " + reasons);
   return {nullptr, NoDriverAdvice()};
 }

@@ -14,9 +14,11 @@ struct BackendChoice {
   std::string advice;
 };
 
-// linux-gpib, failing that NI-488.2; GPIB_ADAPTER_BACKEND=linux-gpib|ni
-// allows only that one. When none can be used, one line on stderr names
-// each library that was tried and the loader's reason.
+// A Prologix-compatible controller whose port is named (GPIB_PROLOGIX, the
+// settings file), else linux-gpib, else NI-488.2, else a Prologix controller
+// found plugged in; GPIB_ADAPTER_BACKEND=linux-gpib|ni|prologix allows only
+// that one. When none can be used, one line on stderr names each library
+// that was tried and the loader's reason.
 BackendChoice ChooseBackend();
 
 }  // namespace gpib_adapter

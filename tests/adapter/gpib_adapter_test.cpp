@@ -279,6 +279,8 @@ class ThroughTheProgram : public ::testing::Test {
         CLI_PATH, arguments, libraryPath,
         {{"GPIBSIM_LOG", log},
          {"GPIB_ADAPTER_TEST_ROOT", machine.Root()},
+         // No Prologix controller plugged in, whatever this machine has.
+         {"GPIB_ADAPTER_TEST_SERIAL_BY_ID", dir / "no-serial-by-id"},
          {"GPIB_ADAPTER_BACKEND", forced != nullptr ? std::optional<std::string>(forced) : std::nullopt}});
   }
 
@@ -334,8 +336,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "ni4882"}));
 
 constexpr char kNoDriverAdvice[] =
-    "No GPIB driver is installed: install linux-gpib (libgpib.so.0) or NI-488.2 for Linux (libni4882.so), then "
-    "try again.\n";
+    "No GPIB driver is installed: install linux-gpib (libgpib.so.0) or NI-488.2 for Linux (libni4882.so), or set "
+    "GPIB_PROLOGIX to the port of a Prologix-compatible adapter, then try again.\n";
 
 // What the loader says of a library it cannot find.
 std::string NotFound(const std::string& library) {
@@ -385,12 +387,18 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"linux-gpib forced, nothing installed", kAdapter, "linux-gpib",
                    "GPIB_ADAPTER_BACKEND=linux-gpib allows only linux-gpib (libgpib.so.0), which cannot be loaded: " +
                        NotFound("libgpib.so.0"),
-                   kNoDriverAdvice}));
+                   kNoDriverAdvice},
+        ChoiceCase{"Prologix forced, linux-gpib installed, no port", kAdapter + ':' + kLinuxGpib, "prologix",
+                   "GPIB_ADAPTER_BACKEND=prologix allows only a Prologix-compatible controller, and none is named "
+                   "or plugged in",
+                   "Set GPIB_PROLOGIX to the adapter's port (/dev/ttyUSB0, or HOST:1234 for a GPIB-ETHERNET), or "
+                   "plug it in, then try again.\n"}));
 
 TEST_F(ThroughTheProgram, AnUnknownChoiceIsSaidAndEachDriverIsTried) {
   const auto result = RunCli({"-r", dir / "wave.txt"}, kAdapter + ':' + kNi, dir / "adapter.log", "nii");
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.err, "libgpib-32.so: GPIB_ADAPTER_BACKEND='nii' names none of linux-gpib or ni; trying each\n");
+  EXPECT_EQ(result.err,
+            "libgpib-32.so: GPIB_ADAPTER_BACKEND='nii' names none of linux-gpib, ni or prologix; trying each\n");
   const auto calls = ReadTextLines(dir / "adapter.log");
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.front(), "ni4882 ibdev 0 14 0 11 1 0");

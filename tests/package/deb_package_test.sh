@@ -87,6 +87,6 @@ code=$?
 [ "$code" -eq 1 ] || fail "exit code $code without a GPIB driver"
 grep -q '^libgpib-32.so: no GPIB driver can be loaded: libgpib.so.0: .*; libni4882.so: ' "$scratch/card.err" ||
   fail "no line naming the drivers and the loader's reasons: $(cat "$scratch/card.err")"
-[ "$(tail -n1 "$scratch/card.err")" = "No GPIB driver is installed: install linux-gpib (libgpib.so.0) or NI-488.2 for Linux (libni4882.so), then try again." ] ||
+[ "$(tail -n1 "$scratch/card.err")" = "No GPIB driver is installed: install linux-gpib (libgpib.so.0) or NI-488.2 for Linux (libni4882.so), or set GPIB_PROLOGIX to the port of a Prologix-compatible adapter, then try again." ] ||
   fail "no plain-words line: $(cat "$scratch/card.err")"
 echo "PASS: $(basename "$deb"), lintian clean of errors, files, stripped, demo and adapter run"

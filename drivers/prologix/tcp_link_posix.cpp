@@ -1,0 +1,97 @@
+// The TCP connection to a Prologix GPIB-ETHERNET controller (port 1234).
+// Connecting waits a few seconds at most; every byte goes out at once.
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "drivers/prologix/fd_link_posix.h"
+
+namespace prologix {
+
+namespace {
+
+constexpr std::chrono::seconds kConnectLimit{3};
+
+class TcpLink final : public FdLink {
+ public:
+  using FdLink::FdLink;
+
+ private:
+  // No SIGPIPE when the controller has gone: the failure is reported.
+  ssize_t SendSome(const char* bytes, std::size_t size) override { return send(fd(), bytes, size, MSG_NOSIGNAL); }
+  ssize_t ReceiveSome(char* buffer, std::size_t size) override { return recv(fd(), buffer, size, 0); }
+  std::string Lost(int error) const override {
+    const std::string why = error == 0 ? "closed by the controller" : std::strerror(error);
+    return "the connection to " + Name() + " was lost (" + why +
+           "): check that the GPIB-ETHERNET controller is on and on the network, then try again";
+  }
+};
+
+std::string ConnectFailure(const std::string& name, int error) {
+  if (error == ECONNREFUSED) {
+    return name +
+           " refuses the connection: check that it is a Prologix GPIB-ETHERNET controller (port 1234) "
+           "and that no other program is connected to it";
+  }
+  const std::string why = error == 0 ? "no answer" : std::strerror(error);
+  return name + " cannot be reached (" + why +
+         "): check that the GPIB-ETHERNET controller is on, on the network, and has this address";
+}
+
+// One attempt, on one of the host's addresses; the socket or -1 with the
+// reason in `error`.
+int Connect(const addrinfo& address, Clock::time_point deadline, int& error) {
+  const int fd = socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  if (connect(fd, address.ai_addr, address.ai_addrlen) != 0 && errno != EINPROGRESS) {
+    error = errno;
+    close(fd);
+    return -1;
+  }
+  const int ready = AwaitFd(fd, POLLOUT, deadline);
+  socklen_t size = sizeof error;
+  if (ready <= 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+    if (ready == 0) error = ETIMEDOUT;
+    close(fd);
+    return -1;
+  }
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<Link> OpenTcpLink(const Endpoint& endpoint) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const std::string port = std::to_string(endpoint.port);
+  if (const int failure = getaddrinfo(endpoint.host.c_str(), port.c_str(), &hints, &found); failure != 0) {
+    throw LinkError("the address " + endpoint.name + " cannot be found (" + gai_strerror(failure) +
+                    "): check the controller's host name, or give its IP address");
+  }
+  const auto deadline = Clock::now() + kConnectLimit;
+  int error = 0;
+  int fd = -1;
+  for (const addrinfo* address = found; address != nullptr && fd < 0; address = address->ai_next) {
+    fd = Connect(*address, deadline, error);
+  }
+  freeaddrinfo(found);
+  if (fd < 0) throw LinkError(ConnectFailure(endpoint.name, error));
+  return std::make_unique<TcpLink>(fd, endpoint.name);
+}
+
+}  // namespace prologix

@@ -1,0 +1,36 @@
+#!/bin/bash
+# The window through the adapter libgpib-32.so and a Prologix controller
+# (the emulator, on a pseudo-terminal, EOI from the recorder only at the end
+# of its block): one transfer by keyboard, the same file as the command line
+# writes through the simulated driver, exit code 0 after Alt+Q.
+# Usage: window_prologix_e2e.sh PROGRAM ADAPTER_DIR EMULATOR CLI SIMULATOR_DIR
+set -u
+. "$(dirname "$0")/x_session.sh"
+program=$1 adapter=$2 emulator=$3 cli=$4 simulator=$5
+require_x_tools
+start_x_session
+
+"$emulator" --eoi=block >"$SCRATCH/port" 2>"$SCRATCH/emulator.err" &
+emulator_pid=$!
+trap 'kill $emulator_pid 2>/dev/null; stop_x_session' EXIT
+for _ in $(seq 100); do [ -s "$SCRATCH/port" ] && break; sleep 0.05; done
+port=$(head -n1 "$SCRATCH/port")
+[ -n "$port" ] || fail "the emulator gave no port: $(cat "$SCRATCH/emulator.err")"
+
+mkdir "$SCRATCH/out"
+LD_LIBRARY_PATH="$simulator" LC_ALL=C "$cli" "$SCRATCH/reference.txt" || fail "no reference export"
+start_app env LD_LIBRARY_PATH="$adapter" GPIB_PROLOGIX="$port" LC_ALL=C "$program"
+main=$(wait_for_window "Acquisition du Nicolet 2081") || fail "the window did not show"
+focus_window "$main"
+xdotool key alt+t
+dialog=$(wait_for_window "Save As" "$main") || fail "the save dialog did not show"
+answer_save_dialog "$dialog" "$SCRATCH/out/wave.txt"
+
+wait_for_lines "$SCRATCH/out/wave.txt" $((7 + 4096)) 30 || fail "no complete export file"
+focus_window "$main"
+xdotool key alt+q
+wait_for_exit 10 || fail "the program did not end after Alt+Q"
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Alt+Q"
+cmp -s "$SCRATCH/out/wave.txt" "$SCRATCH/reference.txt" || fail "the export differs from the simulated driver's"
+[ -s "$SCRATCH/app.err" ] && fail "the program said something: $(cat "$SCRATCH/app.err")"
+echo "PASS: transfer through the window over a Prologix controller, exit code 0"

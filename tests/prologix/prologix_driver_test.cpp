@@ -1,0 +1,544 @@
+// The Prologix driver against the emulated controller, in this process: the
+// byte stream a card would give whatever the instrument does with EOI, the
+// read-ahead dropped where the instrument starts afresh, time-outs as a
+// card reports them, the start-up of a controller that restarts when its
+// port opens, and what the operator is told when the port is not a
+// controller or goes away. Then the small rules: escaping, time-out codes,
+// port names and the settings file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drivers/prologix/driver.h"
+#include "drivers/prologix/endpoint.h"
+#include "drivers/prologix/escaping.h"
+#include "drivers/prologix/settings_file.h"
+#include "drivers/prologix/timeout_code.h"
+#include "gpib/gpib_status.h"
+#include "sim/instrument.h"
+#include "sim/sim_config.h"
+#include "tests/prologix/emulator/emulator.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/simulator.h"
+
+namespace {
+
+using prologix_emulator::Emulator;
+using prologix_emulator::EmulatorOptions;
+using prologix_emulator::EoiMode;
+using prologix_emulator::Kind;
+using testing_support::ScratchDir;
+using testing_support::SimulatorSettings;
+
+constexpr std::int32_t kCmpl = gpib::kIbstaCmpl;
+constexpr std::int32_t kTimedOut = gpib::kIbstaErr | gpib::kIbstaTmo | gpib::kIbstaCmpl;
+constexpr std::int32_t kErr = gpib::kIbstaErr;
+// T300ms: the data address's time-out in these tests, so that a silent
+// instrument costs little time.
+constexpr std::int32_t kShortTimeout = 10;
+constexpr std::int32_t kRecords = 4096;
+
+const prologix::StartupTimes kQuickStartup{std::chrono::milliseconds(100), std::chrono::milliseconds(100),
+                                           std::chrono::milliseconds(800)};
+
+struct Status {
+  std::int32_t ibsta, iberr, ibcnt;
+  bool operator==(const Status&) const = default;
+};
+
+void PrintTo(const Status& s, std::ostream* out) {
+  *out << "{ibsta 0x" << std::hex << s.ibsta << std::dec << ", iberr " << s.iberr << ", ibcnt " << s.ibcnt << "}";
+}
+
+// What the simulated driver's instrument serves, read record by record as
+// a card reads it: the reference every stream here is held against.
+class ReferenceRecorder {
+ public:
+  ReferenceRecorder() { instrument_.start(gpibsim::read_config()); }
+  std::string Records(int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+      gpibsim::Record record{};
+      const auto outcome = instrument_.read(record.data(), static_cast<std::int32_t>(record.size()));
+      bytes.append(reinterpret_cast<const char*>(record.data()), static_cast<std::size_t>(outcome.ibcnt));
+    }
+    return bytes;
+  }
+  std::string Header() {
+    const unsigned char command[] = {'N', '0'};
+    instrument_.receive(command, 2);
+    std::string bytes(gpibsim::kHeaderSize, '\0');
+    instrument_.read(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
+    return bytes;
+  }
+
+ private:
+  gpibsim::Instrument instrument_;
+};
+
+// A driver over an emulator of the given kind, and what the driver told
+// the operator.
+class Bench {
+ public:
+  explicit Bench(EmulatorOptions options, prologix::StartupTimes times = kQuickStartup)
+      : emulator(options),
+        driver([port = emulator.Port()] { return prologix::OpenLink(*prologix::ParseEndpoint(port)); },
+               [this](const std::string& line) { reported.push_back(line); }, times) {}
+
+  Status Current() const { return {driver.LastStatus().ibsta, driver.LastStatus().iberr, driver.LastStatus().ibcnt}; }
+  std::string Read(std::int32_t ud, std::int32_t count) {
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    driver.ibrd(ud, bytes.data(), count);
+    bytes.resize(static_cast<std::size_t>(std::max(0, driver.LastStatus().ibcnt)));
+    return bytes;
+  }
+
+  Emulator emulator;
+  prologix::Driver driver;
+  std::vector<std::string> reported;
+};
+
+EmulatorOptions Options(EoiMode eoi, EmulatorOptions::Port port = EmulatorOptions::Port::kPseudoTerminal,
+                        Kind kind = Kind::kPrologixUsb) {
+  EmulatorOptions options;
+  options.eoi = eoi;
+  options.port = port;
+  options.model.kind = kind;
+  return options;
+}
+
+struct Setup {
+  const char* name;
+  EoiMode eoi;
+  EmulatorOptions::Port port;
+  Kind kind;
+};
+
+void PrintTo(const Setup& setup, std::ostream* out) { *out << setup.name; }
+
+class OverTheEmulator : public ::testing::TestWithParam<Setup> {
+ protected:
+  ScratchDir dir;
+  SimulatorSettings sim{dir / "sim.log"};
+};
+
+// The program's own conversation, with the reads cut in every way: what
+// the program receives is the stream the instrument sends, and the header
+// after "N0", never a sample byte read ahead before it.
+TEST_P(OverTheEmulator, EveryReadGetsItsExactCountOfTheInstrumentsStream) {
+  Bench bench(Options(GetParam().eoi, GetParam().port, GetParam().kind));
+  ReferenceRecorder reference;
+  const std::int32_t data = bench.driver.ibdev(0, 14, 0, kShortTimeout, 1, 0);
+  ASSERT_GT(data, 0) << (bench.reported.empty() ? "" : bench.reported.front());
+  EXPECT_EQ(bench.driver.ibclr(data), kCmpl);
+  // Reads that cross records wait out the end of each controller read when
+  // EOI ends every record: a part of the block is enough.
+  const std::string expected = reference.Records(600);
+  const std::int32_t sizes[] = {7, 1, 6, 20, 7, 3, 50, 7, 0, 11};
+  std::string received;
+  const std::int32_t command = bench.driver.ibdev(0, 15, 0, 13, 1, 0);
+  ASSERT_GT(command, 0);
+  for (std::size_t i = 0; received.size() < expected.size(); ++i) {
+    const auto count = std::min<std::int32_t>(sizes[i % std::size(sizes)],
+                                              static_cast<std::int32_t>(expected.size() - received.size()));
+    const std::string bytes = bench.Read(data, count);
+    ASSERT_EQ(bench.Current(), (Status{kCmpl, 0, count})) << "read " << i << " after " << received.size() << " bytes";
+    received += bytes;
+    if (i == 100) {
+      // The other address in between: what the controller was reading of
+      // this one still comes in order.
+      char poll = 0;
+      EXPECT_EQ(bench.driver.ibclr(command), kCmpl);
+      EXPECT_EQ(bench.driver.ibtrg(command), kCmpl);
+      EXPECT_EQ(bench.driver.ibrsp(command, &poll), kCmpl);
+    }
+  }
+  EXPECT_EQ(received, expected);
+
+  bench.driver.ibclr(command);
+  EXPECT_EQ(bench.driver.ibwrt(command, "N0", 2), kCmpl);
+  EXPECT_EQ(bench.Current(), (Status{kCmpl, 0, 2}));
+  std::string header;
+  for (int i = 0; i < 27; ++i) header += bench.Read(data, 1);
+  EXPECT_EQ(header, reference.Header());
+  for (const std::int32_t ud : {data, command}) EXPECT_EQ(bench.driver.ibclr(ud), kCmpl);
+  for (const std::int32_t ud : {data, command}) EXPECT_EQ(bench.driver.ibonl(ud, 0), kCmpl);
+  EXPECT_TRUE(bench.reported.empty()) << bench.reported.front();
+  EXPECT_EQ(bench.driver.ActiveController(), nullptr) << "the port stays open after the last device went offline";
+
+  const auto log = bench.emulator.BusLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "listen 15 4E30 EOI"), log.end())
+      << "N0 must reach the instrument as it is, EOI with the 0";
+  EXPECT_EQ(std::find(log.begin(), log.end(), "talk 15"), log.end()) << "the command address was made to talk";
+  EXPECT_EQ(bench.emulator.counters().eepromWrites, 0) << "the adapter's EEPROM was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EoiAndPorts, OverTheEmulator,
+    ::testing::Values(Setup{"EOI after every record, USB", EoiMode::kEveryRecord,
+                            EmulatorOptions::Port::kPseudoTerminal, Kind::kPrologixUsb},
+                      Setup{"EOI at the end of the block, USB", EoiMode::kEndOfBlock,
+                            EmulatorOptions::Port::kPseudoTerminal, Kind::kPrologixUsb},
+                      Setup{"no EOI, USB", EoiMode::kNever, EmulatorOptions::Port::kPseudoTerminal, Kind::kPrologixUsb},
+                      Setup{"no EOI, AR488", EoiMode::kNever, EmulatorOptions::Port::kPseudoTerminal, Kind::kAr488},
+                      Setup{"EOI after every record, Ethernet", EoiMode::kEveryRecord, EmulatorOptions::Port::kTcp,
+                            Kind::kPrologixEthernet},
+                      Setup{"no EOI, Ethernet", EoiMode::kNever, EmulatorOptions::Port::kTcp, Kind::kPrologixEthernet}),
+    [](const auto& info) {
+      std::string name;
+      for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+class DriverTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  SimulatorSettings sim{dir / "sim.log"};
+};
+
+// One sequence of the program: samples, N0, header, release.
+std::int64_t LinesOfOneTransfer(EoiMode eoi) {
+  Bench bench(Options(eoi));
+  const std::int32_t data = bench.driver.ibdev(0, 14, 0, 11, 1, 0);
+  bench.driver.ibclr(data);
+  char buffer[7];
+  for (int i = 0; i < kRecords; ++i) bench.driver.ibrd(data, buffer, 7);
+  const std::int32_t command = bench.driver.ibdev(0, 15, 0, 13, 1, 0);
+  bench.driver.ibclr(command);
+  bench.driver.ibwrt(command, "N0", 2);
+  for (int i = 0; i < 27; ++i) bench.driver.ibrd(data, buffer, 1);
+  bench.driver.ibclr(data);
+  bench.driver.ibclr(command);
+  bench.driver.ibonl(data, 0);
+  bench.driver.ibonl(command, 0);
+  EXPECT_EQ(bench.Current(), (Status{kCmpl, 0, 0}));
+  return bench.emulator.counters().lines;
+}
+
+// A controller read that the instrument ends only at the end of the block,
+// or never, serves the whole block: the host does not ask record by record.
+TEST_F(DriverTest, AsksTheControllerFewTimesUnlessTheInstrumentEndsEveryRecord) {
+  EXPECT_LE(LinesOfOneTransfer(EoiMode::kEndOfBlock), 40);
+  EXPECT_LE(LinesOfOneTransfer(EoiMode::kNever), 40);
+  const std::int64_t everyRecord = LinesOfOneTransfer(EoiMode::kEveryRecord);
+  EXPECT_GE(everyRecord, kRecords);
+  EXPECT_LE(everyRecord, kRecords + 40);
+}
+
+// Over a slow link the bytes of a read trickle in one by one, and each
+// read of the program is met exactly: the next byte coming within the
+// link's usual pause shows that the controller's read goes on.
+TEST_F(DriverTest, ASlowLinkIsNotTakenForTheEndOfARead) {
+  EmulatorOptions options = Options(EoiMode::kNever);
+  options.model.byteTime = std::chrono::microseconds(200);
+  Bench bench(options);
+  ReferenceRecorder reference;
+  const std::int32_t data = bench.driver.ibdev(0, 14, 0, 11, 1, 0);
+  std::string received;
+  for (int i = 0; i < 150; ++i) received += bench.Read(data, 7);
+  EXPECT_EQ(received, reference.Records(150));
+  // The start-up, the address, the time-out and one read: eleven; a busy
+  // computer may cost a few more, never one a read.
+  EXPECT_LE(bench.emulator.counters().commands, 25);
+  bench.driver.ibonl(data, 0);
+}
+
+struct SilentCase {
+  const char* name;
+  EoiMode eoi;
+};
+
+class SilentInstrument : public DriverTest, public ::testing::WithParamInterface<SilentCase> {};
+
+// The instrument stops talking at record 5: records 1 to 4 come whole, and
+// the fifth read is a time-out as on a card, with nothing delivered; so is
+// the next one.
+TEST_P(SilentInstrument, AReadThatGetsNothingIsATimeOut) {
+  sim.Set("GPIBSIM_FAIL_READ", "5");
+  Bench bench(Options(GetParam().eoi));
+  ReferenceRecorder reference;
+  const std::string records = reference.Records(4);
+  const std::int32_t data = bench.driver.ibdev(0, 14, 0, kShortTimeout, 1, 0);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(bench.Read(data, 7), records.substr(static_cast<std::size_t>(i) * 7, 7));
+    EXPECT_EQ(bench.Current(), (Status{kCmpl, 0, 7}));
+  }
+  char buffer[7] = {'x'};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(bench.driver.ibrd(data, buffer, 7), kTimedOut);
+    EXPECT_EQ(bench.Current(), (Status{kTimedOut, gpib::kEabo, 0}));
+  }
+  EXPECT_EQ(buffer[0], 'x') << "a read that timed out wrote into the buffer";
+  // Released afterwards as after any failure.
+  EXPECT_EQ(bench.driver.ibonl(data, 0), kCmpl);
+  EXPECT_TRUE(bench.reported.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Eoi, SilentInstrument,
+                         ::testing::Values(SilentCase{"EveryRecord", EoiMode::kEveryRecord},
+                                           SilentCase{"EndOfBlock", EoiMode::kEndOfBlock},
+                                           SilentCase{"Never", EoiMode::kNever}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Records that tell where they start: a read that begins mid-record shows.
+void WriteNumberedRecords(const std::string& path) {
+  std::string bytes;
+  for (int i = 0; i < 200; ++i) {
+    char record[8];
+    std::snprintf(record, sizeof record, "R%04d\r\n", i);
+    bytes += record;
+  }
+  testing_support::WriteFileBytes(path, bytes);
+}
+
+bool IsWholeRecord(const std::string& bytes) {
+  return bytes.size() == 7 && bytes[0] == 'R' && bytes[5] == '\r' && bytes[6] == '\n';
+}
+
+// After a device clear the instrument begins a new record: what the
+// controller had read ahead of the old one is not served. Nor is it once
+// the address was taken offline: the next open starts with what the
+// instrument sends then.
+TEST_F(DriverTest, ReadAheadIsDroppedAtADeviceClearAndOffline) {
+  WriteNumberedRecords(dir / "records.bin");
+  sim.Set("GPIBSIM_RECORDS", dir / "records.bin");
+  for (const EoiMode eoi : {EoiMode::kEveryRecord, EoiMode::kNever}) {
+    SCOPED_TRACE(eoi == EoiMode::kNever ? "no EOI" : "EOI after every record");
+    Bench bench(Options(eoi));
+    std::int32_t data = bench.driver.ibdev(0, 14, 0, kShortTimeout, 1, 0);
+    // Keeps the port open while the data address is offline.
+    const std::int32_t command = bench.driver.ibdev(0, 15, 0, 13, 1, 0);
+    EXPECT_EQ(bench.Read(data, 3), "R00");
+    bench.driver.ibclr(data);
+    EXPECT_PRED1(IsWholeRecord, bench.Read(data, 7));
+    if (eoi == EoiMode::kEveryRecord) {
+      // The clear started the recorder afresh; the controller took its
+      // record 1 whole, the program 3 bytes of it.
+      EXPECT_EQ(bench.Read(data, 3), "R00");
+      bench.driver.ibonl(data, 0);
+      data = bench.driver.ibdev(0, 14, 0, kShortTimeout, 1, 0);
+      EXPECT_EQ(bench.Read(data, 7), "R0002\r\n");
+    }
+    bench.driver.ibonl(data, 0);
+    bench.driver.ibonl(command, 0);
+  }
+}
+
+// Data bytes the controller would take for line ends, commands or escapes
+// reach the instrument as they are, with no line end added.
+TEST_F(DriverTest, WrittenBytesReachTheInstrumentUnchanged) {
+  Bench bench(Options(EoiMode::kEveryRecord));
+  const std::int32_t command = bench.driver.ibdev(0, 15, 0, 13, 1, 0);
+  const std::string data = std::string("++ver\r\n\x1b+", 9) + std::string(1, '\0') + "N0";
+  EXPECT_EQ(bench.driver.ibwrt(command, data.data(), static_cast<std::int32_t>(data.size())), kCmpl);
+  EXPECT_EQ(bench.Current(), (Status{kCmpl, 0, static_cast<std::int32_t>(data.size())}));
+  // A long message goes in several lines; EOI only with its last byte.
+  const std::string longer(250, 'A');
+  EXPECT_EQ(bench.driver.ibwrt(command, longer.data(), 250), kCmpl);
+  bench.driver.ibonl(command, 0);
+  const auto log = bench.emulator.BusLog();
+  std::vector<std::string> listened;
+  for (const auto& line : log) {
+    if (line.rfind("listen", 0) == 0) listened.push_back(line);
+  }
+  std::string hexA;
+  for (int i = 0; i < 100; ++i) hexA += "41";
+  EXPECT_EQ(listened, (std::vector<std::string>{"listen 15 2B2B7665720D0A1B2B004E30 EOI", "listen 15 " + hexA,
+                                                "listen 15 " + hexA, "listen 15 " + hexA.substr(0, 100) + " EOI"}));
+}
+
+// An Arduino restarts when its port opens, hears nothing for a while, then
+// greets: the driver waits for it, and the greeting is not data.
+TEST_F(DriverTest, WaitsForAControllerThatRestartsWhenItsPortOpens) {
+  EmulatorOptions options = Options(EoiMode::kEveryRecord, EmulatorOptions::Port::kPseudoTerminal, Kind::kAr488);
+  options.model.restartTime = std::chrono::milliseconds(700);
+  Bench bench(options, prologix::StartupTimes{});
+  ReferenceRecorder reference;
+  const std::int32_t data = bench.driver.ibdev(0, 14, 0, kShortTimeout, 1, 0);
+  ASSERT_GT(data, 0) << (bench.reported.empty() ? "" : bench.reported.front());
+  EXPECT_EQ(bench.Read(data, 14), reference.Records(2));
+  EXPECT_EQ(bench.emulator.counters().eepromWrites, 0);
+  bench.driver.ibonl(data, 0);
+}
+
+struct NotAControllerCase {
+  const char* name;
+  Kind kind;
+  const char* says;
+};
+
+class NotAController : public DriverTest, public ::testing::WithParamInterface<NotAControllerCase> {};
+
+// A port with something else behind it fails the open, in one line that
+// names the port; nothing is left open.
+TEST_P(NotAController, OpeningFailsWithALineNamingThePort) {
+  Bench bench(Options(EoiMode::kEveryRecord, EmulatorOptions::Port::kPseudoTerminal, GetParam().kind));
+  EXPECT_EQ(bench.driver.ibdev(0, 14, 0, 11, 1, 0), -1);
+  EXPECT_EQ(bench.Current(), (Status{kErr, gpib::kEdvr, 0}));
+  ASSERT_EQ(bench.reported.size(), 1u);
+  EXPECT_EQ(bench.reported[0].rfind(bench.emulator.Port() + GetParam().says, 0), 0u) << bench.reported[0];
+  EXPECT_EQ(bench.driver.ActiveController(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, NotAController,
+                         ::testing::Values(NotAControllerCase{"Echo", Kind::kEcho, " answers \"++ver"},
+                                           NotAControllerCase{"Mute", Kind::kMute, " does not answer ++ver"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The link fails in the middle of the samples: that read and every later
+// call fail as a driver failure, at once, and the operator is told which
+// port went; the next open starts afresh.
+TEST_F(DriverTest, ALostLinkFailsTheCallsAndIsReported) {
+  struct Case {
+    EmulatorOptions::Port port;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{EmulatorOptions::Port::kTcp, "the connection to "}, Case{EmulatorOptions::Port::kPseudoTerminal, ""}}) {
+    EmulatorOptions options = Options(EoiMode::kEveryRecord, c.port);
+    options.dropAfterBytes = 100 * 7;
+    Bench bench(options);
+    const std::int32_t data = bench.driver.ibdev(0, 14, 0, kShortTimeout, 1, 0);
+    char buffer[7];
+    std::int32_t ibsta = kCmpl;
+    int reads = 0;
+    while (ibsta == kCmpl && reads < kRecords) {
+      ibsta = bench.driver.ibrd(data, buffer, 7);
+      ++reads;
+    }
+    EXPECT_EQ(bench.Current(), (Status{kErr, gpib::kEdvr, 0})) << "read " << reads;
+    EXPECT_LE(reads, 102);
+    ASSERT_EQ(bench.reported.size(), 1u);
+    EXPECT_EQ(bench.reported[0].find(std::string(c.says) + bench.emulator.Port()), 0u) << bench.reported[0];
+    EXPECT_EQ(bench.driver.ibonl(data, 0), kErr);
+    EXPECT_EQ(bench.reported.size(), 1u) << "the same failure is told once";
+  }
+}
+
+TEST_F(DriverTest, SerialPollTriggerAndWaitOnTheInstrument) {
+  Bench bench(Options(EoiMode::kEveryRecord));
+  const std::int32_t command = bench.driver.ibdev(0, 15, 0, 13, 1, 0);
+  char poll = 'x';
+  EXPECT_EQ(bench.driver.ibrsp(command, &poll), kCmpl);
+  EXPECT_EQ(bench.Current(), (Status{kCmpl, 0, 1}));
+  EXPECT_EQ(poll, 0);
+  EXPECT_EQ(bench.driver.ibtrg(command), kCmpl);
+  EXPECT_EQ(bench.driver.ibwait(command, 0), kCmpl);
+  EXPECT_EQ(bench.driver.ibwait(command, 0x0800), kErr) << "there is no service request to wait for";
+  EXPECT_EQ(bench.Current(), (Status{kErr, gpib::kEcap, 0}));
+  EXPECT_EQ(bench.driver.ibclr(99), kErr);
+  EXPECT_EQ(bench.Current(), (Status{kErr, gpib::kEdvr, 0}));
+  bench.driver.ibonl(command, 0);
+  const auto log = bench.emulator.BusLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "trigger 15"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "local 15"), log.end());
+}
+
+// Arguments a card's driver refuses; none of them opens the port.
+TEST_F(DriverTest, RefusesWhatACardsDriverRefuses) {
+  Bench bench(Options(EoiMode::kEveryRecord));
+  struct Case {
+    std::int32_t board, pad, sad, tmo, eos, iberr;
+  };
+  for (const Case& c :
+       {Case{1, 14, 0, 11, 0, gpib::kEneb}, Case{0, 31, 0, 11, 0, gpib::kEarg}, Case{0, 14, 95, 11, 0, gpib::kEarg},
+        Case{0, 14, 0, 18, 0, gpib::kEarg}, Case{0, 14, 0, 11, 0x140A, gpib::kEarg}}) {
+    EXPECT_EQ(bench.driver.ibdev(c.board, c.pad, c.sad, c.tmo, 1, c.eos), -1);
+    EXPECT_EQ(bench.Current(), (Status{kErr, c.iberr, 0}));
+  }
+  EXPECT_EQ(bench.emulator.Opens(), 0);
+  const std::int32_t data = bench.driver.ibdev(0, 14, 0, 11, 1, 0);
+  char buffer[1];
+  EXPECT_EQ(bench.driver.ibrd(data, buffer, -1), kErr);
+  EXPECT_EQ(bench.Current(), (Status{kErr, gpib::kEarg, 0}));
+  EXPECT_EQ(bench.driver.ibrd(data, nullptr, 1), kErr);
+  EXPECT_EQ(bench.driver.ibrsp(data, nullptr), kErr);
+  bench.driver.ibonl(data, 0);
+}
+
+TEST(Escaping, PutsEscBeforeTheBytesTheControllerWouldInterpret) {
+  struct Case {
+    std::string data, sent;
+  };
+  const Case cases[] = {
+      {"N0", "N0"},
+      {"", ""},
+      {"\r", "\x1b\r"},
+      {"\n", "\x1b\n"},
+      {"\x1b", "\x1b\x1b"},
+      {"+", "\x1b+"},
+      {"++ver", "\x1b+\x1b+ver"},
+      {std::string("a\0b\xff", 4), std::string("a\0b\xff", 4)},
+      // The manual's own example.
+      {std::string("\x00\x01\x02\x0d\x03\x0a\x04\x1b\x05\x2b\x06", 11),
+       std::string("\x00\x01\x02\x1b\x0d\x03\x1b\x0a\x04\x1b\x1b\x05\x1b\x2b\x06", 15)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(prologix::EscapeData(c.data), c.sent);
+}
+
+TEST(TimeoutCodes, AreNiTimesAndCodeZeroGetsTheLongest) {
+  using std::chrono::microseconds;
+  struct Case {
+    std::int32_t code;
+    std::optional<microseconds> time;
+  };
+  const Case cases[] = {{0, microseconds(1'000'000'000)},
+                        {1, microseconds(10)},
+                        {5, microseconds(1000)},
+                        {10, microseconds(300'000)},
+                        {11, microseconds(1'000'000)},
+                        {13, microseconds(10'000'000)},
+                        {17, microseconds(1'000'000'000)},
+                        {18, std::nullopt},
+                        {-1, std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(prologix::TimeoutOfCode(c.code), c.time) << "code " << c.code;
+}
+
+TEST(PortNames, TcpAddressOrSerialPort) {
+  using Kind = prologix::Endpoint::Kind;
+  struct Case {
+    const char* text;
+    Kind kind;
+    const char* pathOrHost;
+    std::uint16_t port;
+  };
+  const Case cases[] = {
+      {"/dev/ttyUSB0", Kind::kSerial, "/dev/ttyUSB0", 0},
+      {" /dev/serial/by-id/usb-Prologix_GPIB-USB-if00-port0 ", Kind::kSerial,
+       "/dev/serial/by-id/usb-Prologix_GPIB-USB-if00-port0", 0},
+      {"COM3", Kind::kSerial, "COM3", 0},
+      {"\\\\.\\COM12", Kind::kSerial, "\\\\.\\COM12", 0},
+      {"192.168.1.20:1234", Kind::kTcp, "192.168.1.20", 1234},
+      {"gpib-lab:1234", Kind::kTcp, "gpib-lab", 1234},
+      {"[::1]:1234", Kind::kTcp, "::1", 1234},
+      {"/dev/odd:5", Kind::kSerial, "/dev/odd:5", 0},
+      {"host:0", Kind::kSerial, "host:0", 0},
+      {"host:70000", Kind::kSerial, "host:70000", 0},
+  };
+  for (const Case& c : cases) {
+    const auto endpoint = prologix::ParseEndpoint(c.text);
+    ASSERT_TRUE(endpoint) << c.text;
+    EXPECT_EQ(endpoint->kind, c.kind) << c.text;
+    EXPECT_EQ(c.kind == Kind::kTcp ? endpoint->host : endpoint->path, c.pathOrHost);
+    EXPECT_EQ(endpoint->port, c.port) << c.text;
+  }
+  EXPECT_FALSE(prologix::ParseEndpoint("  "));
+}
+
+TEST(SettingsFile, PortAndBaudRateWithCommentsAndProblemsNamed) {
+  const auto settings = prologix::ParseSettings(
+      "# the adapter\n  port = /dev/ttyACM0   # an AR488\r\nbaud=57600\n\nspeed = 3\nport\nbaud = fast\n", "f.conf");
+  EXPECT_EQ(settings.port, "/dev/ttyACM0");
+  EXPECT_EQ(settings.baudRate, 57600);
+  EXPECT_EQ(settings.problems,
+            (std::vector<std::string>{"f.conf line 5: 'speed = 3' is not a setting (port = ..., baud = ...)",
+                                      "f.conf line 6: expected name = value",
+                                      "f.conf line 7: 'baud = fast' is not a setting (port = ..., baud = ...)"}));
+  EXPECT_FALSE(prologix::ReadSettingsFile("/nonexistent/prologix.conf").port);
+}
+
+}  // namespace
