@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drivers/gpib-adapter/adapter_message.h"
+#include "drivers/gpib-adapter/machine_root.h"
 #include "drivers/prologix/settings_file.h"
 
 namespace gpib_adapter {
@@ -35,7 +36,7 @@ std::string UserSettingsPath() {
 
 std::vector<prologix::Settings> SettingsFiles() {
   std::vector<prologix::Settings> files;
-  for (const std::string& path : {UserSettingsPath(), std::string(kSystemSettings)}) {
+  for (const std::string& path : {UserSettingsPath(), OnThisMachine(kSystemSettings)}) {
     if (path.empty()) continue;
     files.push_back(prologix::ReadSettingsFile(path));
     for (const std::string& problem : files.back().problems) Tell(problem);
@@ -77,8 +78,7 @@ std::optional<prologix::Endpoint> NamedPrologixPort() {
 }
 
 std::optional<prologix::Endpoint> DetectedPrologixPort() {
-  std::string folder = Variable("GPIB_ADAPTER_TEST_SERIAL_BY_ID");
-  if (folder.empty()) folder = kSerialById;
+  const std::string folder = OnThisMachine(kSerialById);
   std::vector<std::string> found;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {

@@ -16,8 +16,7 @@ namespace gpib_adapter {
 std::optional<prologix::Endpoint> NamedPrologixPort();
 
 // A Prologix controller plugged in, found by its USB identity under
-// /dev/serial/by-id/ (GPIB_ADAPTER_TEST_SERIAL_BY_ID names another folder,
-// for the tests). Several are refused, with a line saying so.
+// /dev/serial/by-id/. Several are refused, with a line saying so.
 std::optional<prologix::Endpoint> DetectedPrologixPort();
 
 }  // namespace gpib_adapter

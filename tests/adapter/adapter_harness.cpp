@@ -11,8 +11,8 @@ void PrintTo(const Status& s, std::ostream* out) {
 }
 
 void CleanEnvironment::Clear() {
-  for (const char* name : {"GPIB_ADAPTER_BACKEND", "GPIB_ADAPTER_TEST_ROOT", "GPIB_ADAPTER_TEST_SERIAL_BY_ID",
-                           "GPIB_PROLOGIX", "IB_CONFIG", "GPIBSTANDIN_BOARD_OFFLINE"}) {
+  for (const char* name :
+       {"GPIB_ADAPTER_BACKEND", "GPIB_ADAPTER_TEST_ROOT", "GPIB_PROLOGIX", "IB_CONFIG", "GPIBSTANDIN_BOARD_OFFLINE"}) {
     unsetenv(name);
   }
 }

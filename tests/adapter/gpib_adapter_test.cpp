@@ -279,8 +279,6 @@ class ThroughTheProgram : public ::testing::Test {
         CLI_PATH, arguments, libraryPath,
         {{"GPIBSIM_LOG", log},
          {"GPIB_ADAPTER_TEST_ROOT", machine.Root()},
-         // No Prologix controller plugged in, whatever this machine has.
-         {"GPIB_ADAPTER_TEST_SERIAL_BY_ID", dir / "no-serial-by-id"},
          {"GPIB_ADAPTER_BACKEND", forced != nullptr ? std::optional<std::string>(forced) : std::nullopt}});
   }
 

@@ -51,16 +51,18 @@ EmulatorOptions Options(EoiMode eoi, Port port, Kind kind = Kind::kPrologixUsb) 
 class ThroughAPrologixController : public ::testing::Test {
  protected:
   // The program with only the adapter on its library path, nothing of the
-  // operator's own settings, and the port in GPIB_PROLOGIX (none: unset).
+  // operator's own settings nor of this machine's (the adapter built to see
+  // the machine's files under a test folder), and the port in GPIB_PROLOGIX
+  // (none: unset).
   ProcessResult RunCli(std::vector<std::string> arguments, const std::optional<std::string>& port,
                        Environment extra = {}) {
     arguments.insert(arguments.begin(), CLI_PATH);
-    Environment environment = {{"LD_LIBRARY_PATH", ADAPTER_DIR},
+    Environment environment = {{"LD_LIBRARY_PATH", TEST_ROOT_ADAPTER_DIR},
                                {"LC_ALL", "C"},
                                {"GPIB_PROLOGIX", port},
                                {"GPIB_ADAPTER_BACKEND", std::nullopt},
                                {"XDG_CONFIG_HOME", dir / "config"},
-                               {"GPIB_ADAPTER_TEST_SERIAL_BY_ID", dir / "by-id"}};
+                               {"GPIB_ADAPTER_TEST_ROOT", dir / "machine"}};
     for (const auto& [name, value] : extra) environment[name] = value;
     return RunProcess(arguments, environment);
   }
@@ -263,9 +265,10 @@ TEST_F(ThroughAPrologixController, ThePortComesFromTheSettingsFileOrIsFoundPlugg
   Emulator usb(Options(EoiMode::kEndOfBlock, Port::kPseudoTerminal));
   Emulator ethernet(Options(EoiMode::kEndOfBlock, Port::kTcp, Kind::kPrologixEthernet));
   std::filesystem::create_directories(dir / "config/nicolet2081");
-  std::filesystem::create_directories(dir / "by-id");
-  std::filesystem::create_symlink(usb.Port(), dir / "by-id/usb-Prologix_Prologix_GPIB-USB_Controller_PX9-if00-port0");
-  std::filesystem::create_symlink("/dev/null", dir / "by-id/usb-Arduino_Uno_7543-if00");
+  const std::filesystem::path byId = dir / "machine/dev/serial/by-id";
+  std::filesystem::create_directories(byId);
+  std::filesystem::create_symlink(usb.Port(), byId / "usb-Prologix_Prologix_GPIB-USB_Controller_PX9-if00-port0");
+  std::filesystem::create_symlink("/dev/null", byId / "usb-Arduino_Uno_7543-if00");
 
   const auto found = RunCli({"-r", dir / "wave.txt"}, std::nullopt);
   EXPECT_EQ(found.exitCode, 0) << found.err;
