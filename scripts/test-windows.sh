@@ -196,6 +196,26 @@ else
   fail "32-bit Prologix GPIB-32.dll over TCP"; cat "$prologix_run/out.log" >&2
 fi
 kill "$EMULATOR_PID"
+# The same DLL built for 64 bits, its port COM7 in prologix.conf beside it,
+# COM7 mapped to the emulated controller's pseudo-terminal: Wine's serial
+# port path without qemu in the way (see 4.).
+com64_run="$work/com64"
+mkdir -p "$com64_run"
+cp "$build64/cli/nicolet2081-cli.exe" "$build64/drivers/prologix-dll/GPIB-32.dll" "$com64_run/"
+printf 'port = COM7\r\n' >"$com64_run/prologix.conf"
+reference "$work/raw-fr.txt" fr_FR.UTF-8 -r
+start_emulator --eoi=record
+ln -sfn "$EMULATOR_PORT" "$build64/wineprefix/dosdevices/com7"
+# EOI after every record: a read of the serial port each record, where a
+# read that waits on after its bytes have come stalls the transfer.
+if (cd "$com64_run" && LC_ALL=fr_FR.UTF-8 WINEARCH=win64 WINEPREFIX="$build64/wineprefix" \
+  timeout 120 "$wine64" nicolet2081-cli.exe -r raw.txt >out.log 2>&1) && cmp -s "$com64_run/raw.txt" "$work/raw-fr.txt"; then
+  echo "test-windows: ok   64-bit Prologix GPIB-32.dll over COM7: the simulated driver's export"
+else
+  fail "64-bit Prologix GPIB-32.dll over COM7"; cat "$com64_run/out.log" >&2
+fi
+kill "$EMULATOR_PID"
+rm -f "$build64/wineprefix/dosdevices/com7"
 window="$(find "$build32" -name nicolet2081.exe -print -quit)"
 if [ -n "$window" ]; then
   # Opened on a private X server until its caption shows, then closed with
@@ -229,6 +249,9 @@ setup="$(ls "$build32"/dist/nicolet2081-*-setup.exe)"
 # Beside the program the Prologix driver would take the place of a card's
 # driver: a plain install leaves it out; the same installer run again with
 # the component adds it over that install.
+# What a run stopped half way may have left installed would hide a file
+# the installer fails to put.
+rm -rf "$installed" "$menu"
 WINEPREFIX="$prefix" "$wine32" "$setup" /S 2>install.log
 [ -f "$installed/nicolet2081-cli.exe" ] || fail "the installer did not put nicolet2081-cli.exe in Program Files"
 [ ! -e "$installed/GPIB-32.dll" ] || fail "the Prologix GPIB-32.dll was installed without being asked for"
@@ -238,14 +261,29 @@ for file in nicolet2081-cli.exe README.txt LICENSE.txt nicolet2081.ico uninstall
 done
 tr -d '\r' <"$installed/prologix.conf" | grep -qx 'port = COM7' || fail "prologix.conf does not name COM7"
 # The installed program finds the adapter through prologix.conf beside it.
-reference "$work/raw.txt" fr_FR.UTF-8 -r
+# Under qemu, 32-bit Wine often crashes in a thread it starts for the
+# serial port (exit code 0, no file, nothing of the program's on its
+# output, at most qemu's "uncaught target signal 11"):
+# the emulation's fault, since the same code passes over COM7 under 64-bit
+# Wine above and, between the crashes, here. Two such crashes are a skip,
+# anything else a failure.
 start_emulator --eoi=block
 ln -sfn "$EMULATOR_PORT" "$prefix/dosdevices/com7"
-if run_until_written "$work/com7.txt" com7.log env -C "$installed" LC_ALL=fr_FR.UTF-8 WINEPREFIX="$prefix" \
-  "$wine32" nicolet2081-cli.exe -r "$work/com7.txt" && cmp -s "$work/com7.txt" "$work/raw.txt"; then
+com7=failed
+for _ in 1 2; do
+  (cd "$work" && LC_ALL=fr_FR.UTF-8 WINEPREFIX="$prefix" timeout 600 "$wine32" "$installed/nicolet2081-cli.exe" \
+    -r com7.txt >com7.log 2>&1) || break
+  wait_for_file "$work/com7.txt" && { com7=written; break; }
+  # Nothing of the program's own: no line but qemu's and the Wine server's.
+  ! grep -qv '^qemu: uncaught target signal\|^0x\|^ ' "$work/com7.log" || break
+  com7=crashed
+done
+if [ "$com7" = written ] && cmp -s "$work/com7.txt" "$work/raw-fr.txt"; then
   echo "test-windows: ok   the installed Prologix GPIB-32.dll over COM7: the simulated driver's export"
+elif [ "$com7" = crashed ]; then
+  echo "test-windows: SKIPPED the installed Prologix GPIB-32.dll over COM7: qemu crashed 32-bit Wine twice" >&2
 else
-  fail "the installed Prologix GPIB-32.dll over COM7"; cat com7.log >&2
+  fail "the installed Prologix GPIB-32.dll over COM7"; grep -v '^0x\|^ ' "$work/com7.log" | head -20 >&2
 fi
 kill "$EMULATOR_PID"
 rm -f "$prefix/dosdevices/com7"

@@ -39,18 +39,21 @@ class SerialLink final : public Link {
     }
   }
 
-  // What has come is taken at once (MAXDWORD, 0, 0); only when nothing has,
-  // the read waits for the first bytes to come (MAXDWORD, MAXDWORD and the
-  // time left).
+  // What has come is taken at once (MAXDWORD, 0, 0). Only when nothing has,
+  // the first byte is waited for under a plain total time-out (0, 0, the
+  // time left), and what came with it is taken at once. The shorter way,
+  // MAXDWORD, MAXDWORD and the time left, is documented to return at the
+  // first byte, but Wine 8 may go on waiting after bytes have come, which
+  // stalls a transfer for minutes.
   std::size_t ReadSome(char* buffer, std::size_t size, Clock::time_point deadline) override {
-    COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = MAXDWORD;
-    DWORD got = Read(buffer, size, timeouts);
+    constexpr COMMTIMEOUTS kTakeWhatHasCome{MAXDWORD, 0, 0, 0, 0};
+    DWORD got = Read(buffer, size, kTakeWhatHasCome);
     const DWORD wait = MillisecondsUntil(deadline);
-    if (got > 0 || wait == 0) return got;
-    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-    timeouts.ReadTotalTimeoutConstant = wait;
-    return Read(buffer, size, timeouts);
+    if (got > 0 || wait == 0 || size == 0) return got;
+    COMMTIMEOUTS firstByte{};
+    firstByte.ReadTotalTimeoutConstant = wait;
+    if (Read(buffer, 1, firstByte) == 0) return 0;
+    return 1 + Read(buffer + 1, size - 1, kTakeWhatHasCome);
   }
 
   const std::string& Name() const override { return name_; }
