@@ -261,27 +261,37 @@ for file in nicolet2081-cli.exe README.txt LICENSE.txt nicolet2081.ico uninstall
 done
 tr -d '\r' <"$installed/prologix.conf" | grep -qx 'port = COM7' || fail "prologix.conf does not name COM7"
 # The installed program finds the adapter through prologix.conf beside it.
-# Under qemu, 32-bit Wine often crashes in a thread it starts for the
-# serial port (exit code 0, no file, nothing of the program's on its
-# output, at most qemu's "uncaught target signal 11"):
-# the emulation's fault, since the same code passes over COM7 under 64-bit
-# Wine above and, between the crashes, here. Two such crashes are a skip,
-# anything else a failure.
+# Under qemu, 32-bit Wine often crashes in a thread it starts for a serial
+# port (exit code 0, no file, nothing of the program's on its output, at
+# most qemu's "uncaught target signal 11"): the emulation's fault, since
+# the same code passes over COM7 under 64-bit Wine above. Then the
+# installed DLL is checked over TCP instead, GPIB_PROLOGIX winning over
+# the file, and the COM7 run is reported skipped; anything else is a
+# failure.
 start_emulator --eoi=block
 ln -sfn "$EMULATOR_PORT" "$prefix/dosdevices/com7"
-com7=failed
-for _ in 1 2; do
-  (cd "$work" && LC_ALL=fr_FR.UTF-8 WINEPREFIX="$prefix" timeout 600 "$wine32" "$installed/nicolet2081-cli.exe" \
-    -r com7.txt >com7.log 2>&1) || break
-  wait_for_file "$work/com7.txt" && { com7=written; break; }
-  # Nothing of the program's own: no line but qemu's and the Wine server's.
-  ! grep -qv '^qemu: uncaught target signal\|^0x\|^ ' "$work/com7.log" || break
-  com7=crashed
-done
-if [ "$com7" = written ] && cmp -s "$work/com7.txt" "$work/raw-fr.txt"; then
-  echo "test-windows: ok   the installed Prologix GPIB-32.dll over COM7: the simulated driver's export"
-elif [ "$com7" = crashed ]; then
-  echo "test-windows: SKIPPED the installed Prologix GPIB-32.dll over COM7: qemu crashed 32-bit Wine twice" >&2
+installed_run() {  # log, environment...
+  log=$1
+  shift
+  (cd "$work" && env "$@" LC_ALL=fr_FR.UTF-8 WINEPREFIX="$prefix" timeout 600 "$wine32" \
+    "$installed/nicolet2081-cli.exe" -r installed.txt >"$log" 2>&1) && wait_for_file "$work/installed.txt"
+}
+if installed_run com7.log; then
+  if cmp -s "$work/installed.txt" "$work/raw-fr.txt"; then
+    echo "test-windows: ok   the installed Prologix GPIB-32.dll over COM7: the simulated driver's export"
+  else
+    fail "the installed Prologix GPIB-32.dll over COM7: another export"
+  fi
+# Nothing of the program's own: no line but qemu's and the Wine server's.
+elif [ ! -e "$work/installed.txt" ] && ! grep -qv '^qemu: uncaught target signal\|^0x\|^ ' "$work/com7.log"; then
+  echo "test-windows: SKIPPED the installed Prologix GPIB-32.dll over COM7: qemu crashed 32-bit Wine" >&2
+  kill "$EMULATOR_PID"
+  start_emulator --tcp --eoi=block
+  if installed_run tcp.log GPIB_PROLOGIX="$EMULATOR_PORT" && cmp -s "$work/installed.txt" "$work/raw-fr.txt"; then
+    echo "test-windows: ok   the installed Prologix GPIB-32.dll over TCP: the simulated driver's export"
+  else
+    fail "the installed Prologix GPIB-32.dll over TCP"; grep -v '^0x\|^ ' "$work/tcp.log" | head -20 >&2
+  fi
 else
   fail "the installed Prologix GPIB-32.dll over COM7"; grep -v '^0x\|^ ' "$work/com7.log" | head -20 >&2
 fi
