@@ -28,6 +28,9 @@ constexpr milliseconds kWriteLimit{2000};
 // single hiccup of the computer does not slow every read after it.
 constexpr milliseconds kShortestEndingPause{2};
 constexpr milliseconds kLongestEndingPause{100};
+// Reads in a row that ended at the program's count before the next ones
+// are taken to end there too.
+constexpr int kEndingsBeforeNoWait = 8;
 // An AR488 keeps at most 128 bytes of a line; data longer than this goes
 // in several lines, EOI only with the last byte.
 constexpr std::size_t kDataBytesPerLine = 100;
@@ -203,11 +206,19 @@ void Controller::Gather(std::string& ahead, std::size_t count, Clock::time_point
 
 // Whether the last read is still running. It is when it went on past what
 // was asked of it before; it is not when it gave exactly that, unless more
-// arrives within the link's usual pause.
+// arrives within the link's usual pause. An instrument whose reads have
+// ended at the program's counts time after time (EOI after every record)
+// is not waited for any more: were a read still running, the next ++read
+// would stop it between two bytes and the rest would come to that one.
 bool Controller::ReadGoesOn(std::string& ahead, std::size_t count) {
   if (ahead.size() >= count || talksOn_) return true;
+  if (readsEndedAtCount_ >= kEndingsBeforeNoWait) return false;
   const auto grace = std::min<Clock::duration>(2 * usualPause_, kLongestEndingPause);
-  if (Receive(ahead, Clock::now() + grace) == 0) return false;
+  if (Receive(ahead, Clock::now() + grace) == 0) {
+    ++readsEndedAtCount_;
+    return false;
+  }
+  readsEndedAtCount_ = 0;
   talksOn_ = true;
   return true;
 }

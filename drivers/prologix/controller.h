@@ -120,6 +120,8 @@ class Controller {
   // The read went on past the count asked for: the instrument is talking
   // on, so a pause is waited out instead of asking again.
   bool talksOn_ = false;
+  // Reads in a row found to have ended at the program's count.
+  int readsEndedAtCount_ = 0;
 };
 
 }  // namespace prologix
