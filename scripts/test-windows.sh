@@ -261,13 +261,12 @@ for file in nicolet2081-cli.exe README.txt LICENSE.txt nicolet2081.ico uninstall
 done
 tr -d '\r' <"$installed/prologix.conf" | grep -qx 'port = COM7' || fail "prologix.conf does not name COM7"
 # The installed program finds the adapter through prologix.conf beside it.
-# Under qemu, 32-bit Wine often crashes in a thread it starts for a serial
+# Under qemu, 32-bit Wine has crashed in a thread of its own on a serial
 # port (exit code 0, no file, nothing of the program's on its output, at
-# most qemu's "uncaught target signal 11"): the emulation's fault, since
-# the same code passes over COM7 under 64-bit Wine above. Then the
-# installed DLL is checked over TCP instead, GPIB_PROLOGIX winning over
-# the file, and the COM7 run is reported skipped; anything else is a
-# failure.
+# most qemu's "uncaught target signal 11"); the same code passes over COM7
+# under 64-bit Wine above. Should that happen, the installed DLL is checked
+# over TCP instead, GPIB_PROLOGIX winning over the file, and the COM7 run
+# is reported skipped; anything else is a failure.
 start_emulator --eoi=block
 ln -sfn "$EMULATOR_PORT" "$prefix/dosdevices/com7"
 installed_run() {  # log, environment...
