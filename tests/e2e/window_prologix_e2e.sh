@@ -2,7 +2,10 @@
 # The window through the adapter libgpib-32.so and a Prologix controller
 # (the emulator, on a pseudo-terminal, EOI from the recorder only at the end
 # of its block): one transfer by keyboard, the same file as the command line
-# writes through the simulated driver, exit code 0 after Alt+Q.
+# writes through the simulated driver, exit code 0 after Alt+Q. Then the
+# recorder falls silent at sample read 100: a time-out as on a card, the
+# driver's four error boxes, exit code 1, the earlier export kept, and the
+# plain words about the instrument last on stderr.
 # Usage: window_prologix_e2e.sh PROGRAM ADAPTER_DIR EMULATOR CLI SIMULATOR_DIR
 set -u
 . "$(dirname "$0")/x_session.sh"
@@ -10,12 +13,19 @@ program=$1 adapter=$2 emulator=$3 cli=$4 simulator=$5
 require_x_tools
 start_x_session
 
-"$emulator" --eoi=block >"$SCRATCH/port" 2>"$SCRATCH/emulator.err" &
-emulator_pid=$!
+# The emulator with its options; its port in $port. The simulated recorder
+# behind it reads the GPIBSIM_ variables of the emulator's environment.
+emulator_pid=
 trap 'kill $emulator_pid 2>/dev/null; stop_x_session' EXIT
-for _ in $(seq 100); do [ -s "$SCRATCH/port" ] && break; sleep 0.05; done
-port=$(head -n1 "$SCRATCH/port")
-[ -n "$port" ] || fail "the emulator gave no port: $(cat "$SCRATCH/emulator.err")"
+start_emulator() {
+  : >"$SCRATCH/port"
+  "$@" >"$SCRATCH/port" 2>"$SCRATCH/emulator.err" &
+  emulator_pid=$!
+  for _ in $(seq 100); do [ -s "$SCRATCH/port" ] && break; sleep 0.05; done
+  port=$(head -n1 "$SCRATCH/port")
+  [ -n "$port" ] || fail "the emulator gave no port: $(cat "$SCRATCH/emulator.err")"
+}
+start_emulator "$emulator" --eoi=block
 
 mkdir "$SCRATCH/out"
 LD_LIBRARY_PATH="$simulator" LC_ALL=C "$cli" "$SCRATCH/reference.txt" || fail "no reference export"
@@ -33,4 +43,31 @@ wait_for_exit 10 || fail "the program did not end after Alt+Q"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Alt+Q"
 cmp -s "$SCRATCH/out/wave.txt" "$SCRATCH/reference.txt" || fail "the export differs from the simulated driver's"
 [ -s "$SCRATCH/app.err" ] && fail "the program said something: $(cat "$SCRATCH/app.err")"
-echo "PASS: transfer through the window over a Prologix controller, exit code 0"
+
+kill "$emulator_pid"
+wait "$emulator_pid" 2>/dev/null
+start_emulator env GPIBSIM_FAIL_READ=100 "$emulator" --eoi=never
+printf 'previous' >"$SCRATCH/out/wave.txt"
+start_app env LD_LIBRARY_PATH="$adapter" GPIB_PROLOGIX="$port" LC_ALL=C "$program"
+main=$(wait_for_window "Acquisition du Nicolet 2081") || fail "the window did not show again"
+focus_window "$main"
+xdotool key alt+t
+dialog=$(wait_for_window "Save As" "$main") || fail "the save dialog did not show again"
+answer_save_dialog "$dialog" "$SCRATCH/out/wave.txt"
+seen="$main $dialog"
+for box in 1 2 3 4; do
+  id=$(wait_for_window "Erreur" "$seen") || fail "error box $box did not show"
+  seen="$seen $id"
+  focus_window "$id"
+  xdotool key Return
+  if [ "$box" -lt 4 ]; then wait_until_gone "$id" || fail "error box $box stayed open"; fi
+done
+wait_for_exit 10 || fail "the program did not end after the fourth box"
+[ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE with a silent recorder, expected 1"
+[ "$(cat "$SCRATCH/out/wave.txt")" = previous ] || fail "the target file was changed"
+[ "$(ls -A "$SCRATCH/out")" = "wave.txt" ] || fail "stray files: $(ls -A "$SCRATCH/out")"
+case "$(tail -n1 "$SCRATCH/app.err")" in
+  "No instrument answers at GPIB address 14: "*) ;;
+  *) fail "no plain words about the instrument last on stderr: $(cat "$SCRATCH/app.err")" ;;
+esac
+echo "PASS: through the window over a Prologix controller, a transfer (exit code 0) and a silent recorder (four boxes, exit code 1, the target kept)"
