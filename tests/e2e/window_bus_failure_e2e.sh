@@ -16,14 +16,7 @@ start_x_session
 export GPIBSIM_LOG="$SCRATCH/sim.log" "$fault"
 start_transfer_over_earlier_export "$program" "$simulator"
 
-seen="$MAIN $DIALOG"
-for box in 1 2 3 4; do
-  id=$(wait_for_window "Erreur" "$seen") || fail "error box $box did not show"
-  seen="$seen $id"
-  focus_window "$id"
-  xdotool key Return
-  if [ "$box" -lt 4 ]; then wait_until_gone "$id" || fail "error box $box stayed open"; fi
-done
+dismiss_four_error_boxes "$MAIN $DIALOG"
 
 wait_for_exit 10 || fail "the program did not end after the fourth box"
 code=$EXIT_CODE

@@ -54,14 +54,7 @@ focus_window "$main"
 xdotool key alt+t
 dialog=$(wait_for_window "Save As" "$main") || fail "the save dialog did not show again"
 answer_save_dialog "$dialog" "$SCRATCH/out/wave.txt"
-seen="$main $dialog"
-for box in 1 2 3 4; do
-  id=$(wait_for_window "Erreur" "$seen") || fail "error box $box did not show"
-  seen="$seen $id"
-  focus_window "$id"
-  xdotool key Return
-  if [ "$box" -lt 4 ]; then wait_until_gone "$id" || fail "error box $box stayed open"; fi
-done
+dismiss_four_error_boxes "$main $dialog"
 wait_for_exit 10 || fail "the program did not end after the fourth box"
 [ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE with a silent recorder, expected 1"
 [ "$(cat "$SCRATCH/out/wave.txt")" = previous ] || fail "the target file was changed"

@@ -114,6 +114,21 @@ start_transfer_over_earlier_export() {
   answer_save_dialog "$DIALOG" "$SCRATCH/out/wave.txt"
 }
 
+# Dismisses the driver's four error boxes with Return, one after the other,
+# each a window not in the list $1, waiting up to $2 seconds for each to show
+# and $3 seconds more before its key (Wine's boxes take a moment to listen).
+dismiss_four_error_boxes() {
+  local seen=$1 limit=${2:-10} settle=${3:-0} box id
+  for box in 1 2 3 4; do
+    id=$(wait_for_window "Erreur" "$seen" "$limit") || fail "error box $box did not show"
+    seen="$seen $id"
+    focus_window "$id"
+    [ "$settle" = 0 ] || sleep "$settle"
+    xdotool key Return
+    if [ "$box" -lt 4 ]; then wait_until_gone "$id" || fail "error box $box stayed open"; fi
+  done
+}
+
 # Waits up to $2 seconds until window $1 is no longer shown.
 wait_until_gone() {
   local id=$1 limit=${2:-10} deadline

@@ -25,15 +25,7 @@ start_app env LC_ALL=C "$emulator" "$SCRATCH/app/$(basename "$program")"
 
 ask_for_transfer_into "$SCRATCH/out/wave.txt"
 
-seen="$MAIN $DIALOG"
-for box in 1 2 3 4; do
-  id=$(wait_for_window "Erreur" "$seen" 30) || fail "error box $box did not show"
-  seen="$seen $id"
-  focus_window "$id"
-  sleep 0.2
-  xdotool key Return
-  if [ "$box" -lt 4 ]; then wait_until_gone "$id" || fail "error box $box stayed open"; fi
-done
+dismiss_four_error_boxes "$MAIN $DIALOG" 30 0.2
 
 wait_for_exit 20 || fail "the program did not end after the fourth box"
 [ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE, expected 1"
