@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Eoi, SilentInstrument,
 void WriteNumberedRecords(const std::string& path) {
   std::string bytes;
   for (int i = 0; i < 200; ++i) {
-    char record[8];
+    char record[16];  // room for any int, which the compiler cannot rule out
     std::snprintf(record, sizeof record, "R%04d\r\n", i);
     bytes += record;
   }
