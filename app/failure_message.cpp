@@ -27,6 +27,15 @@ void AppendUtf8(std::string& text, char16_t code) {
   }
 }
 
+// 'text', appended piece by piece: "'" + text draws a false -Wrestrict
+// warning from MinGW-w64's GCC 12.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
+
 }  // namespace
 
 std::string Windows1252ToUtf8(std::string_view bytes) {
@@ -42,9 +51,9 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
 std::string FailureMessage(const std::exception& failure) {
   const std::string_view message = failure.what();
   if (const auto* conversion = dynamic_cast<const transfer::ConversionError*>(&failure)) {
-    const std::string quoted = "'" + conversion->Text() + "'";
+    const std::string quoted = Quoted(conversion->Text());
     if (message.substr(0, quoted.size()) == quoted)
-      return "'" + Windows1252ToUtf8(conversion->Text()) + "'" + std::string(message.substr(quoted.size()));
+      return Quoted(Windows1252ToUtf8(conversion->Text())) + std::string(message.substr(quoted.size()));
   }
   return std::string(message);
 }

@@ -31,4 +31,11 @@ inline constexpr std::int32_t kEstb = 15;
 inline constexpr std::int32_t kEsrq = 16;
 inline constexpr std::int32_t kEtab = 20;
 
+// What one call leaves in user_ibsta, user_iberr and user_ibcnt.
+struct CallStatus {
+  std::int32_t ibsta = 0;
+  std::int32_t iberr = 0;
+  std::int32_t ibcnt = 0;
+};
+
 }  // namespace gpib

@@ -22,12 +22,7 @@ using gpib::kEarg;
 using gpib::kEdvr;
 using gpib::kEneb;
 
-// What one call leaves in user_ibsta, user_iberr and user_ibcnt.
-struct Outcome {
-  std::int32_t ibsta;
-  std::int32_t iberr;
-  std::int32_t ibcnt;
-};
+using Outcome = gpib::CallStatus;
 
 using Record = std::array<unsigned char, kRecordSize>;
 

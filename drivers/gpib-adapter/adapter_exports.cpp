@@ -157,14 +157,6 @@ GPIB_ADAPTER_EXPORT const char* gpib_failure_advice() {
 
 }  // extern "C"
 
-// The exports keep the exact types the program casts its look-ups to.
-static_assert(std::is_same_v<decltype(user_ibsta), std::int32_t>);
-static_assert(std::is_same_v<decltype(&ibclr), gpib::IbclrEntry>);
-static_assert(std::is_same_v<decltype(&ibdev), gpib::IbdevEntry>);
-static_assert(std::is_same_v<decltype(&ibonl), gpib::IbonlEntry>);
-static_assert(std::is_same_v<decltype(&ibrd), gpib::IbrdEntry>);
-static_assert(std::is_same_v<decltype(&ibrsp), gpib::IbrspEntry>);
-static_assert(std::is_same_v<decltype(&ibtrg), gpib::IbtrgEntry>);
-static_assert(std::is_same_v<decltype(&ibwait), gpib::IbwaitEntry>);
-static_assert(std::is_same_v<decltype(&ibwrt), gpib::IbwrtEntry>);
+#include "gpib/driver_export_checks.h"
+
 static_assert(std::is_same_v<decltype(&gpib_failure_advice), gpib::FailureAdviceEntry>);

@@ -9,15 +9,11 @@
 #include <string>
 
 #include "drivers/prologix/endpoint.h"
+#include "gpib/gpib_status.h"
 
 namespace gpib_adapter {
 
-// What a call leaves in user_ibsta, user_iberr and user_ibcnt.
-struct CallStatus {
-  std::int32_t ibsta = 0;
-  std::int32_t iberr = 0;
-  std::int32_t ibcnt = 0;
-};
+using gpib::CallStatus;
 
 class Backend {
  public:

@@ -70,8 +70,9 @@ BackendChoice OnlyThe(const BackendKind& forced) {
 }
 
 BackendChoice OnlyPrologix() {
-  auto port = NamedPrologixPort();
-  if (!port) port = DetectedPrologixPort();
+  const PrologixPorts ports;
+  auto port = ports.Named();
+  if (!port) port = ports.Detected();
   if (port) return {OpenPrologix(*port), {}};
   Say(std::string(kVariable) + '=' + kPrologixChoice +
       " allows only a Prologix-compatible controller, and none is named or plugged in");
@@ -94,14 +95,15 @@ BackendChoice ChooseBackend() {
         "; trying each");
   }
   // A port the operator named is the one meant, whatever else is installed.
-  if (auto port = NamedPrologixPort()) return {OpenPrologix(*port), {}};
+  const PrologixPorts ports;
+  if (auto port = ports.Named()) return {OpenPrologix(*port), {}};
   std::string reasons;
   for (const BackendKind& kind : kKinds) {
     std::string reason;
     if (auto backend = kind.open(reason)) return {std::move(backend), {}};
     reasons += (reasons.empty() ? "" : "; ") + reason;
   }
-  if (auto port = DetectedPrologixPort()) return {OpenPrologix(*port), {}};
+  if (auto port = ports.Detected()) return {OpenPrologix(*port), {}};
   Say("no GPIB driver can be loaded: " + reasons);
   return {nullptr, NoDriverAdvice()};
 }

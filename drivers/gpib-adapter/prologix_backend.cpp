@@ -31,10 +31,7 @@ class PrologixBackend final : public Backend {
   std::int32_t ibtrg(std::int32_t ud) override { return driver_.ibtrg(ud); }
   std::int32_t ibwait(std::int32_t ud, std::int32_t mask) override { return driver_.ibwait(ud, mask); }
 
-  CallStatus LastStatus() override {
-    const prologix::Status& status = driver_.LastStatus();
-    return {status.ibsta, status.iberr, status.ibcnt};
-  }
+  CallStatus LastStatus() override { return driver_.LastStatus(); }
 
   // A controller that cannot be reached was told in one line naming its
   // port when it happened; the program's own advice covers the rest.

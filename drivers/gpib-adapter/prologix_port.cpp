@@ -34,28 +34,6 @@ std::string UserSettingsPath() {
   return base + "/nicolet2081/prologix.conf";
 }
 
-std::vector<prologix::Settings> SettingsFiles() {
-  std::vector<prologix::Settings> files;
-  for (const std::string& path : {UserSettingsPath(), OnThisMachine(kSystemSettings)}) {
-    if (path.empty()) continue;
-    files.push_back(prologix::ReadSettingsFile(path));
-    for (const std::string& problem : files.back().problems) Tell(problem);
-  }
-  return files;
-}
-
-std::optional<prologix::Endpoint> WithBaudRate(std::optional<prologix::Endpoint> endpoint,
-                                               const std::vector<prologix::Settings>& files) {
-  if (!endpoint) return endpoint;
-  for (const auto& file : files) {
-    if (file.baudRate) {
-      endpoint->baudRate = *file.baudRate;
-      break;
-    }
-  }
-  return endpoint;
-}
-
 // A Prologix GPIB-USB names itself in its USB product string, which udev
 // puts in the link's name: usb-Prologix_Prologix_GPIB-USB_Controller_...
 bool LooksLikeAGpibAdapter(std::string name) {
@@ -66,18 +44,36 @@ bool LooksLikeAGpibAdapter(std::string name) {
 
 }  // namespace
 
-std::optional<prologix::Endpoint> NamedPrologixPort() {
-  const auto files = SettingsFiles();
-  if (const std::string port = Variable(kPortVariable); !port.empty()) {
-    return WithBaudRate(prologix::ParseEndpoint(port), files);
+PrologixPorts::PrologixPorts() {
+  for (const std::string& path : {UserSettingsPath(), OnThisMachine(kSystemSettings)}) {
+    if (path.empty()) continue;
+    files_.push_back(prologix::ReadSettingsFile(path));
+    for (const std::string& problem : files_.back().problems) Tell(problem);
   }
-  for (const auto& file : files) {
-    if (file.port) return WithBaudRate(prologix::ParseEndpoint(*file.port), files);
+}
+
+std::optional<prologix::Endpoint> PrologixPorts::WithBaudRate(std::optional<prologix::Endpoint> endpoint) const {
+  if (!endpoint) return endpoint;
+  for (const auto& file : files_) {
+    if (file.baudRate) {
+      endpoint->baudRate = *file.baudRate;
+      break;
+    }
+  }
+  return endpoint;
+}
+
+std::optional<prologix::Endpoint> PrologixPorts::Named() const {
+  if (const std::string port = Variable(kPortVariable); !port.empty()) {
+    return WithBaudRate(prologix::ParseEndpoint(port));
+  }
+  for (const auto& file : files_) {
+    if (file.port) return WithBaudRate(prologix::ParseEndpoint(*file.port));
   }
   return std::nullopt;
 }
 
-std::optional<prologix::Endpoint> DetectedPrologixPort() {
+std::optional<prologix::Endpoint> PrologixPorts::Detected() const {
   const std::string folder = OnThisMachine(kSerialById);
   std::vector<std::string> found;
   std::error_code error;
@@ -92,7 +88,7 @@ std::optional<prologix::Endpoint> DetectedPrologixPort() {
     Tell("several GPIB adapters are plugged in:" + list + "; set GPIB_PROLOGIX to the one to use");
     return std::nullopt;
   }
-  return WithBaudRate(prologix::ParseEndpoint(found.front()), SettingsFiles());
+  return WithBaudRate(prologix::ParseEndpoint(found.front()));
 }
 
 }  // namespace gpib_adapter

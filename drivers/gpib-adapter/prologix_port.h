@@ -4,19 +4,33 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "drivers/prologix/endpoint.h"
+#include "drivers/prologix/settings_file.h"
 
 namespace gpib_adapter {
 
-// GPIB_PROLOGIX, else `port =` in $XDG_CONFIG_HOME/nicolet2081/prologix.conf
-// (~/.config when unset), else in /etc/nicolet2081/prologix.conf; `baud =`
-// from the first of those files that sets it. A setting that cannot be used
-// is told on stderr.
-std::optional<prologix::Endpoint> NamedPrologixPort();
+// What tells where the controller is, read once for one choice of a
+// backend: GPIB_PROLOGIX and the settings files, `port =` and `baud =` in
+// $XDG_CONFIG_HOME/nicolet2081/prologix.conf (~/.config when unset), then
+// in /etc/nicolet2081/prologix.conf. A setting that cannot be used is told
+// on stderr as the files are read.
+class PrologixPorts {
+ public:
+  PrologixPorts();
 
-// A Prologix controller plugged in, found by its USB identity under
-// /dev/serial/by-id/. Several are refused, with a line saying so.
-std::optional<prologix::Endpoint> DetectedPrologixPort();
+  // GPIB_PROLOGIX, else the first file's port; `baud =` from the first file
+  // that sets it.
+  std::optional<prologix::Endpoint> Named() const;
+  // A Prologix controller plugged in, found by its USB identity under
+  // /dev/serial/by-id/. Several are refused, with a line saying so.
+  std::optional<prologix::Endpoint> Detected() const;
+
+ private:
+  std::optional<prologix::Endpoint> WithBaudRate(std::optional<prologix::Endpoint> endpoint) const;
+
+  std::vector<prologix::Settings> files_;
+};
 
 }  // namespace gpib_adapter

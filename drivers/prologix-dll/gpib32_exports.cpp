@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <type_traits>
 
 #include "drivers/prologix-dll/port_setting.h"
 #include "drivers/prologix/driver.h"
@@ -97,13 +96,4 @@ std::int32_t GPIB_CALL ibwait(std::int32_t ud, std::int32_t mask) {
 
 }  // extern "C"
 
-// The exports keep the exact types the program casts its look-ups to.
-static_assert(std::is_same_v<decltype(user_ibsta), std::int32_t>);
-static_assert(std::is_same_v<decltype(&ibclr), gpib::IbclrEntry>);
-static_assert(std::is_same_v<decltype(&ibdev), gpib::IbdevEntry>);
-static_assert(std::is_same_v<decltype(&ibonl), gpib::IbonlEntry>);
-static_assert(std::is_same_v<decltype(&ibrd), gpib::IbrdEntry>);
-static_assert(std::is_same_v<decltype(&ibrsp), gpib::IbrspEntry>);
-static_assert(std::is_same_v<decltype(&ibtrg), gpib::IbtrgEntry>);
-static_assert(std::is_same_v<decltype(&ibwait), gpib::IbwaitEntry>);
-static_assert(std::is_same_v<decltype(&ibwrt), gpib::IbwrtEntry>);
+#include "gpib/driver_export_checks.h"

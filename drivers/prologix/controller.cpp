@@ -137,8 +137,14 @@ void Controller::Configure() {
 void Controller::SelectAddress(const Address& address) {
   if (listening_ == address) return;
   StopReading();
-  std::string command = "++addr " + std::to_string(address.primary);
-  if (address.secondary != 0) command += " " + std::to_string(address.secondary);
+  // Appended piece by piece: "text" + std::to_string(...) draws a false
+  // -Wrestrict warning from MinGW-w64's GCC 12.
+  std::string command = "++addr ";
+  command += std::to_string(address.primary);
+  if (address.secondary != 0) {
+    command += ' ';
+    command += std::to_string(address.secondary);
+  }
   SendLine(command);
   listening_ = address;
 }

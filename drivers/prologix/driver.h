@@ -11,15 +11,12 @@
 #include <string>
 
 #include "drivers/prologix/controller.h"
+#include "gpib/gpib_status.h"
 #include "drivers/prologix/link.h"
 
 namespace prologix {
 
-struct Status {
-  std::int32_t ibsta = 0;
-  std::int32_t iberr = 0;
-  std::int32_t ibcnt = 0;
-};
+using Status = gpib::CallStatus;
 
 class Driver {
  public:
