@@ -30,14 +30,10 @@ start_emulator "$emulator" --eoi=block
 mkdir "$SCRATCH/out"
 LD_LIBRARY_PATH="$simulator" LC_ALL=C "$cli" "$SCRATCH/reference.txt" || fail "no reference export"
 start_app env LD_LIBRARY_PATH="$adapter" GPIB_PROLOGIX="$port" LC_ALL=C "$program"
-main=$(wait_for_window "Acquisition du Nicolet 2081") || fail "the window did not show"
-focus_window "$main"
-xdotool key alt+t
-dialog=$(wait_for_window "Save As" "$main") || fail "the save dialog did not show"
-answer_save_dialog "$dialog" "$SCRATCH/out/wave.txt"
+ask_for_transfer_into "$SCRATCH/out/wave.txt"
 
 wait_for_lines "$SCRATCH/out/wave.txt" $((7 + 4096)) 30 || fail "no complete export file"
-focus_window "$main"
+focus_window "$MAIN"
 xdotool key alt+q
 wait_for_exit 10 || fail "the program did not end after Alt+Q"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Alt+Q"
@@ -49,12 +45,8 @@ wait "$emulator_pid" 2>/dev/null
 start_emulator env GPIBSIM_FAIL_READ=100 "$emulator" --eoi=never
 printf 'previous' >"$SCRATCH/out/wave.txt"
 start_app env LD_LIBRARY_PATH="$adapter" GPIB_PROLOGIX="$port" LC_ALL=C "$program"
-main=$(wait_for_window "Acquisition du Nicolet 2081") || fail "the window did not show again"
-focus_window "$main"
-xdotool key alt+t
-dialog=$(wait_for_window "Save As" "$main") || fail "the save dialog did not show again"
-answer_save_dialog "$dialog" "$SCRATCH/out/wave.txt"
-dismiss_four_error_boxes "$main $dialog"
+ask_for_transfer_into "$SCRATCH/out/wave.txt"
+dismiss_four_error_boxes "$MAIN $DIALOG"
 wait_for_exit 10 || fail "the program did not end after the fourth box"
 [ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE with a silent recorder, expected 1"
 [ "$(cat "$SCRATCH/out/wave.txt")" = previous ] || fail "the target file was changed"

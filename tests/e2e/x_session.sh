@@ -107,11 +107,17 @@ start_transfer_over_earlier_export() {
   mkdir "$SCRATCH/out"
   printf 'previous' >"$SCRATCH/out/wave.txt"
   start_app env LD_LIBRARY_PATH="$simulator" LC_ALL=C "$program"
+  ask_for_transfer_into "$SCRATCH/out/wave.txt"
+}
+
+# Once the window started under the C locale shows (MAIN), Alt+T, and the
+# save dialog (DIALOG) answered with the file $1.
+ask_for_transfer_into() {
   MAIN=$(wait_for_window "Acquisition du Nicolet 2081") || fail "the window did not show"
   focus_window "$MAIN"
   xdotool key alt+t
   DIALOG=$(wait_for_window "Save As" "$MAIN") || fail "the save dialog did not show"
-  answer_save_dialog "$DIALOG" "$SCRATCH/out/wave.txt"
+  answer_save_dialog "$DIALOG" "$1"
 }
 
 # Dismisses the driver's four error boxes with Return, one after the other,
