@@ -1,6 +1,7 @@
 // The driver's exported names, the event log and the simulated bus time.
 // Everything else in the library is hidden, so a program that binds to an
-// entry this file does not define fails just as with the real driver.
+// entry the library's export list leaves out fails just as with the real
+// driver.
 
 #include <atomic>
 #include <chrono>
@@ -10,7 +11,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 #include "gpib/gpib_entry_types.h"
 #include "sim/instrument.h"
@@ -237,7 +237,6 @@ GPIBSIM_EXPORT std::int32_t GPIB_CALL ibwrt(std::int32_t ud, const void* buf, st
   return publish(write_to(ud, buf, cnt));
 }
 
-#if !defined(GPIBSIM_WITHOUT_IBRSP)
 GPIBSIM_EXPORT std::int32_t GPIB_CALL ibrsp(std::int32_t ud, char* spr) {
   Call call;
   log_call("ibrsp", {ud});
@@ -246,23 +245,18 @@ GPIBSIM_EXPORT std::int32_t GPIB_CALL ibrsp(std::int32_t ud, char* spr) {
   *spr = 0;  // the recorder never requests service
   return publish({gpibsim::kCmpl, 0, 1});
 }
-#endif
 
-#if !defined(GPIBSIM_WITHOUT_IBTRG)
 GPIBSIM_EXPORT std::int32_t GPIB_CALL ibtrg(std::int32_t ud) {
   Call call;
   log_call("ibtrg", {ud});
   return publish(is_open(ud) ? kDone : kBadHandle);
 }
-#endif
 
-#if !defined(GPIBSIM_WITHOUT_IBWAIT)
 GPIBSIM_EXPORT std::int32_t GPIB_CALL ibwait(std::int32_t ud, std::int32_t mask) {
   Call call;
   log_call("ibwait", {ud, mask});
   return publish(is_open(ud) ? kDone : kBadHandle);
 }
-#endif
 
 // For the benchmarks: simulated bus time spent and entry calls made since
 // the library was loaded.
@@ -272,21 +266,4 @@ GPIBSIM_EXPORT std::int64_t gpibsim_call_count(void) { return simulator.call_cou
 
 }  // extern "C"
 
-// The exports must keep the exact types the program casts its look-ups to.
-static_assert(std::is_same_v<decltype(user_ibsta), std::int32_t>);
-static_assert(std::is_same_v<decltype(user_iberr), std::int32_t>);
-static_assert(std::is_same_v<decltype(user_ibcnt), std::int32_t>);
-static_assert(std::is_same_v<decltype(&ibclr), gpib::IbclrEntry>);
-static_assert(std::is_same_v<decltype(&ibdev), gpib::IbdevEntry>);
-static_assert(std::is_same_v<decltype(&ibonl), gpib::IbonlEntry>);
-static_assert(std::is_same_v<decltype(&ibrd), gpib::IbrdEntry>);
-static_assert(std::is_same_v<decltype(&ibwrt), gpib::IbwrtEntry>);
-#if !defined(GPIBSIM_WITHOUT_IBRSP)
-static_assert(std::is_same_v<decltype(&ibrsp), gpib::IbrspEntry>);
-#endif
-#if !defined(GPIBSIM_WITHOUT_IBTRG)
-static_assert(std::is_same_v<decltype(&ibtrg), gpib::IbtrgEntry>);
-#endif
-#if !defined(GPIBSIM_WITHOUT_IBWAIT)
-static_assert(std::is_same_v<decltype(&ibwait), gpib::IbwaitEntry>);
-#endif
+#include "gpib/driver_export_checks.h"
