@@ -29,28 +29,28 @@ using Record = std::array<unsigned char, kRecordSize>;
 class Instrument {
  public:
   // The data address was opened: a new conversation with these settings.
-  void start(Config config);
-  const Config& config() const { return config_; }
+  void Start(Config config);
+  const Config& CurrentConfig() const { return config_; }
 
   // A read of `count` bytes (count >= 0) from the data address.
-  Outcome read(unsigned char* buffer, std::int32_t count);
+  Outcome Read(unsigned char* buffer, std::int32_t count);
   // Bytes written to the command address.
-  void receive(const unsigned char* bytes, std::int32_t count);
+  void Receive(const unsigned char* bytes, std::int32_t count);
   // Whether reads now serve the header rather than samples.
-  bool header_requested() const { return header_requested_; }
+  bool HeaderRequested() const { return headerRequested_; }
 
  private:
-  Outcome read_sample(unsigned char* buffer, std::int32_t count);
-  Outcome read_header(unsigned char* buffer, std::int32_t count);
-  Record record(std::int64_t read) const;
-  Record record_from_file(std::int64_t read) const;
-  int sample(std::int64_t read) const;
+  Outcome ReadSample(unsigned char* buffer, std::int32_t count);
+  Outcome ReadHeader(unsigned char* buffer, std::int32_t count);
+  Record RecordOf(std::int64_t read) const;
+  Record RecordFromFile(std::int64_t read) const;
+  int Sample(std::int64_t read) const;
 
   Config config_;
-  std::int64_t samples_read_ = 0;
-  std::size_t header_read_ = 0;  // header bytes served
-  std::int64_t header_reads_ = 0;  // reads since the header command
-  bool header_requested_ = false;
+  std::int64_t samplesRead_ = 0;
+  std::size_t headerRead_ = 0;  // header bytes served
+  std::int64_t headerReads_ = 0;  // reads since the header command
+  bool headerRequested_ = false;
 };
 
 }  // namespace gpibsim

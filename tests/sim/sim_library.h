@@ -41,8 +41,8 @@ struct Read {
   Status status;
   std::string buffer;
 
-  std::string delivered() const { return buffer.substr(0, static_cast<std::size_t>(status.ibcnt)); }
-  bool unwritten_from(std::size_t index) const {
+  std::string Delivered() const { return buffer.substr(0, static_cast<std::size_t>(status.ibcnt)); }
+  bool UnwrittenFrom(std::size_t index) const {
     return buffer.find_first_not_of(kUnwritten, index) == std::string::npos;
   }
 };
@@ -55,8 +55,8 @@ class SimLibrary {
   SimLibrary& operator=(const SimLibrary&) = delete;
 
   // nullptr when the library lacks the name.
-  void* symbol(const char* name) const;
-  Status status() const { return {*ibsta_, *iberr_, *ibcnt_}; }
+  void* Symbol(const char* name) const;
+  Status LastStatus() const { return {*ibsta_, *iberr_, *ibcnt_}; }
 
   gpib::IbclrEntry ibclr;
   gpib::IbdevEntry ibdev;
@@ -66,15 +66,15 @@ class SimLibrary {
   gpib::IbtrgEntry ibtrg;
   gpib::IbwaitEntry ibwait;
   gpib::IbwrtEntry ibwrt;
-  std::int64_t (*bus_time_ns)();
-  std::int64_t (*call_count)();
+  std::int64_t (*busTimeNs)();
+  std::int64_t (*callCount)();
 
   // The program's calls, with its addresses and settings.
-  std::int32_t open_data() { return ibdev(0, 14, 0, 11, 1, 0); }
-  std::int32_t open_command() { return ibdev(0, 15, 0, 13, 1, 0); }
-  Read read(std::int32_t ud, std::int32_t count);
+  std::int32_t OpenData() { return ibdev(0, 14, 0, 11, 1, 0); }
+  std::int32_t OpenCommand() { return ibdev(0, 15, 0, 13, 1, 0); }
+  Read ReadFrom(std::int32_t ud, std::int32_t count);
   // Opens the command address and sends "N0"; returns its handle.
-  std::int32_t request_header();
+  std::int32_t RequestHeader();
 
  private:
   void* handle_;
@@ -89,7 +89,7 @@ struct Transfer {
   std::string header;
   bool operator==(const Transfer&) const = default;
 };
-Transfer short_transfer(SimLibrary& sim, int records);
+Transfer ShortTransfer(SimLibrary& sim, int records);
 
 // Each test starts without GPIBSIM_ variables and with its own folder.
 class SimTest : public ::testing::Test {
@@ -97,14 +97,14 @@ class SimTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  std::filesystem::path file(const std::string& name, const std::string& bytes) const;
-  std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+  std::filesystem::path File(const std::string& name, const std::string& bytes) const;
+  std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
 
  private:
   std::filesystem::path dir_;
 };
 
-void set_variable(const char* name, const std::string& value);
-std::vector<std::string> file_lines(const std::filesystem::path& path);
+void SetVariable(const char* name, const std::string& value);
+std::vector<std::string> FileLines(const std::filesystem::path& path);
 
 }  // namespace simtest
