@@ -9,18 +9,9 @@
 #include "gpib/gpib_entry_types.h"
 #include "gpib/gpib_status.h"
 #include "sim/sim_config.h"
+#include "sim/status_names.h"
 
 namespace gpibsim {
-
-// Status word bits and error codes as the driver reports them.
-inline constexpr std::int32_t kCmpl = gpib::kIbstaCmpl;
-inline constexpr std::int32_t kEnd = gpib::kIbstaEnd;
-inline constexpr std::int32_t kTmo = gpib::kIbstaTmo;
-inline constexpr std::int32_t kErr = gpib::kIbstaErr;
-using gpib::kEabo;
-using gpib::kEarg;
-using gpib::kEdvr;
-using gpib::kEneb;
 
 using Outcome = gpib::CallStatus;
 

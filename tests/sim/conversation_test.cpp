@@ -9,7 +9,7 @@
 
 #include "tests/sim/sim_library.h"
 
-namespace simtest {
+namespace gpibsim::test {
 namespace {
 
 constexpr Status kDone{kCmpl, 0, 0};
@@ -55,7 +55,7 @@ TEST_F(SimTest, DefaultTransferServesSampleRecordsThenHeader) {
     ASSERT_EQ(read.status, (Status{kCmpl | kEnd, 0, 1})) << "header byte " << i + 1;
     header += read.Delivered();
   }
-  EXPECT_EQ(header, kDefaultHeader);
+  EXPECT_EQ(header, kDefaultHeaderText);
   const Read beyond = sim.ReadFrom(data, 1);
   EXPECT_EQ(beyond.status, (Status{kCmpl | kEnd, 0, 1}));
   EXPECT_EQ(beyond.Delivered(), "6") << "reads past the header repeat its last byte";
@@ -84,7 +84,7 @@ TEST_F(SimTest, TwoChannelsInterleaveTheSineWithADifferentCosine) {
 TEST_F(SimTest, EachDataOpenStartsAConversationWithTheCurrentEnvironment) {
   SimLibrary sim;
   const Transfer first = ShortTransfer(sim, 3);
-  ASSERT_EQ(first.header, kDefaultHeader);
+  ASSERT_EQ(first.header, kDefaultHeaderText);
 
   SetVariable("GPIBSIM_HEADER", "220-0123+04562.0E 031.0E 06");
   SetVariable("GPIBSIM_DATA_HANDLE", "0x10");
@@ -117,7 +117,7 @@ TEST_F(SimTest, OnlyExactlyN0OnTheCommandAddressSelectsTheHeader) {
     EXPECT_EQ(sim.LastStatus(), (Status{kCmpl, 0, size}));
     const std::string first = sim.ReadFrom(data, 7).Delivered();
     if (c.header) {
-      EXPECT_EQ(first, std::string(kDefaultHeader, 7));
+      EXPECT_EQ(first, std::string(kDefaultHeaderText, 7));
     } else {
       EXPECT_TRUE(IsSampleRecord(first)) << first;
     }
@@ -224,4 +224,4 @@ TEST_F(SimTest, NegativeDataHandleFailsTheOpenWithTheConfiguredError) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace gpibsim::test

@@ -9,7 +9,7 @@
 
 #include "tests/sim/sim_library.h"
 
-namespace simtest {
+namespace gpibsim::test {
 namespace {
 
 using namespace std::string_literals;
@@ -144,7 +144,7 @@ TEST_F(SimTest, FailingHeaderReadWritesNothingAndReportsTheConfiguredStatus) {
       }
     }
     // The failed read did not use up a byte: the rest came in order.
-    EXPECT_EQ(header, kDefaultHeader);
+    EXPECT_EQ(header, kDefaultHeaderText);
     for (const char* name : {"GPIBSIM_FAIL_HEADER_READ", "GPIBSIM_FAIL_IBSTA", "GPIBSIM_FAIL_IBCNT"}) unsetenv(name);
   }
 }
@@ -219,9 +219,9 @@ TEST_F(SimTest, VariantsLackExactlyOneOfTheUnusedEntries) {
       const bool expected = std::string(name) != variant.missing;
       EXPECT_EQ(sim.Symbol(name) != nullptr, expected) << name;
     }
-    EXPECT_EQ(ShortTransfer(sim, 1).header, kDefaultHeader);
+    EXPECT_EQ(ShortTransfer(sim, 1).header, kDefaultHeaderText);
   }
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace gpibsim::test

@@ -11,7 +11,7 @@
 
 #include "tests/sim/sim_library.h"
 
-namespace simtest {
+namespace gpibsim::test {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -121,4 +121,4 @@ TEST_F(SimTest, LatencyIsSpentOnEveryEntryCallAndAddedUp) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace gpibsim::test

@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace simtest {
+namespace gpibsim::test {
 
 std::ostream& operator<<(std::ostream& out, const Status& status) {
   return out << "{ibsta 0x" << std::hex << static_cast<std::uint32_t>(status.ibsta) << std::dec << ", iberr "
@@ -113,4 +113,4 @@ std::filesystem::path SimTest::File(const std::string& name, const std::string& 
   return where;
 }
 
-}  // namespace simtest
+}  // namespace gpibsim::test

@@ -11,20 +11,12 @@
 #include <vector>
 
 #include "gpib/gpib_entry_types.h"
-#include "gpib/gpib_status.h"
+#include "sim/sim_config.h"
+#include "sim/status_names.h"
 
-namespace simtest {
-
-inline constexpr std::int32_t kCmpl = gpib::kIbstaCmpl;
-inline constexpr std::int32_t kEnd = gpib::kIbstaEnd;
-inline constexpr std::int32_t kTmo = gpib::kIbstaTmo;
-inline constexpr std::int32_t kErr = gpib::kIbstaErr;
-using gpib::kEabo;
-using gpib::kEarg;
-using gpib::kEdvr;
-using gpib::kEneb;
-
-inline constexpr char kDefaultHeader[] = "110+0000+00005.0E-031.0E-06";
+// Within the simulator's namespace: its status names and its default header
+// are the ones the tests expect.
+namespace gpibsim::test {
 
 struct Status {
   std::int32_t ibsta;
@@ -107,4 +99,4 @@ class SimTest : public ::testing::Test {
 void SetVariable(const char* name, const std::string& value);
 std::vector<std::string> FileLines(const std::filesystem::path& path);
 
-}  // namespace simtest
+}  // namespace gpibsim::test
