@@ -14,10 +14,6 @@ namespace gpib_adapter {
 
 namespace {
 
-extern "C" {
-using StatusFunction = unsigned long (*)(void);
-}
-
 // NI-488.2 has no device file of its own to look at: its own tools show
 // whether it sees the card.
 constexpr char kNoBoardAdvice[] =
@@ -25,25 +21,14 @@ constexpr char kNoBoardAdvice[] =
     "list it as GPIB0; nipcibrd lists NI's PCI cards) and whether NI's kernel drivers are installed for the "
     "running kernel, then try again.";
 
-class Ni4882 final : public LibraryBackend<unsigned long, std::size_t> {
+class Ni4882 final : public LibraryBackend<unsigned long, std::size_t, unsigned long, unsigned long> {
  public:
-  Ni4882() : LibraryBackend("libni4882.so") {}
-
-  CallStatus LastStatus() override { return {Narrow(ibsta_()), Narrow(iberr_()), Narrow(ibcnt_())}; }
+  Ni4882() : LibraryBackend("libni4882.so", {"Ibsta", "Iberr", "Ibcnt"}) {}
 
   std::optional<std::string> DiagnoseFailure(const CallStatus& failed) override {
     if (failed.iberr == gpib::kEdvr || failed.iberr == gpib::kEneb) return kNoBoardAdvice;
     return std::nullopt;
   }
-
- private:
-  bool BindStatus(SharedObject& library) override {
-    return library.Bind(ibsta_, "Ibsta") && library.Bind(iberr_, "Iberr") && library.Bind(ibcnt_, "Ibcnt");
-  }
-
-  StatusFunction ibsta_ = nullptr;
-  StatusFunction iberr_ = nullptr;
-  StatusFunction ibcnt_ = nullptr;
 };
 
 }  // namespace
