@@ -2,6 +2,7 @@
 // takes them. Each is exact: only the last rounding loses anything.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,9 +29,14 @@ enum class Magnitude { kZero, kWithinRange, kOverflow };
 // extended, or a value to work out.
 Magnitude MagnitudeByDecade(const DecimalValue& significant);
 
-// A value that rounds as `significant` does, with no more digits than can
-// tell on which side of a halfway point it lies; a shortened text is kept
-// in `storage`.
+// A halfway point between two neighbouring extended values has at most
+// 11515 significant digits (an odd 65-bit integer times 5^16446, over a
+// power of ten). Digits beyond this many can only tell on which side of such
+// a point the text lies, so the rest is replaced by one nonzero digit.
+inline constexpr std::size_t kDecisiveDigits = 11600;
+
+// A value that rounds as `significant` does, with no more than one digit
+// beyond kDecisiveDigits; a shortened text is kept in `storage`.
 DecimalValue DecisiveDigits(const DecimalValue& significant, std::string& storage);
 
 // value = numerator / denominator × 2^binaryScale.

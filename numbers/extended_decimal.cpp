@@ -14,12 +14,6 @@
 namespace numbers {
 namespace {
 
-// A halfway point between two neighbouring extended values has at most
-// 11515 significant digits (an odd 65-bit integer times 5^16446, over a
-// power of ten). Digits beyond this many can only tell on which side of such
-// a point the text lies, so the rest is replaced by one nonzero digit.
-constexpr std::size_t kDecisiveDigits = 11600;
-
 // Below 10^-4952 a value is less than half the smallest subnormal extended
 // (about 3.6e-4951) and reads as zero; from 10^4933 on it is past the largest
 // extended (about 1.19e4932).
