@@ -199,6 +199,14 @@ gpibsim::Outcome WriteTo(std::int32_t ud, const void* buffer, std::int32_t count
   return {gpibsim::kCmpl, 0, count};
 }
 
+// An entry whose only answer is whether `ud` is open: a clear, a trigger
+// or a wait, to none of which the recorder reacts.
+std::int32_t AnswerOpenHandle(const char* name, std::int32_t ud, std::initializer_list<std::int64_t> arguments) {
+  Call call;
+  LogCall(name, arguments);
+  return Publish(IsOpen(ud) ? kDone : kBadHandle);
+}
+
 }  // namespace
 
 extern "C" {
@@ -211,11 +219,7 @@ GPIBSIM_EXPORT std::int32_t GPIB_CALL ibdev(std::int32_t board, std::int32_t pad
   return OpenDevice(pad, board);
 }
 
-GPIBSIM_EXPORT std::int32_t GPIB_CALL ibclr(std::int32_t ud) {
-  Call call;
-  LogCall("ibclr", {ud});
-  return Publish(IsOpen(ud) ? kDone : kBadHandle);
-}
+GPIBSIM_EXPORT std::int32_t GPIB_CALL ibclr(std::int32_t ud) { return AnswerOpenHandle("ibclr", ud, {ud}); }
 
 GPIBSIM_EXPORT std::int32_t GPIB_CALL ibonl(std::int32_t ud, std::int32_t v) {
   Call call;
@@ -246,16 +250,10 @@ GPIBSIM_EXPORT std::int32_t GPIB_CALL ibrsp(std::int32_t ud, char* spr) {
   return Publish({gpibsim::kCmpl, 0, 1});
 }
 
-GPIBSIM_EXPORT std::int32_t GPIB_CALL ibtrg(std::int32_t ud) {
-  Call call;
-  LogCall("ibtrg", {ud});
-  return Publish(IsOpen(ud) ? kDone : kBadHandle);
-}
+GPIBSIM_EXPORT std::int32_t GPIB_CALL ibtrg(std::int32_t ud) { return AnswerOpenHandle("ibtrg", ud, {ud}); }
 
 GPIBSIM_EXPORT std::int32_t GPIB_CALL ibwait(std::int32_t ud, std::int32_t mask) {
-  Call call;
-  LogCall("ibwait", {ud, mask});
-  return Publish(IsOpen(ud) ? kDone : kBadHandle);
+  return AnswerOpenHandle("ibwait", ud, {ud, mask});
 }
 
 // For the benchmarks: simulated bus time spent and entry calls made since
