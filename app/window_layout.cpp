@@ -8,6 +8,18 @@ namespace {
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// The parts of `text` between the `separator`s: one more than there are
+// separators, empty ones included.
+std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 std::string FieldSeparatorFor(int itemIndex, std::string_view specialText) {
@@ -69,27 +81,15 @@ std::optional<MnemonicTarget> FindMnemonicTarget(char letter,
 }
 
 std::vector<FileFilter> ParseFileFilter(std::string_view filter) {
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 0;;) {
-    const std::size_t bar = filter.find('|', start);
-    parts.push_back(filter.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
-    if (bar == std::string_view::npos) break;
-    start = bar + 1;
-  }
+  const std::vector<std::string_view> parts = SplitAt(filter, '|');
   std::vector<FileFilter> filters;
   for (std::size_t k = 0; k + 1 < parts.size(); k += 2) filters.push_back({std::string(parts[k]), std::string(parts[k + 1])});
   return filters;
 }
 
 std::vector<std::string> MessageLines(std::string_view text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0;;) {
-    const std::size_t cr = text.find('\r', start);
-    lines.emplace_back(text.substr(start, cr == std::string_view::npos ? std::string_view::npos : cr - start));
-    if (cr == std::string_view::npos) break;
-    start = cr + 1;
-  }
-  return lines;
+  const std::vector<std::string_view> lines = SplitAt(text, '\r');
+  return {lines.begin(), lines.end()};
 }
 
 }  // namespace app

@@ -6,18 +6,13 @@
 #include <cassert>
 #include <string>
 
+#include "numbers/decimal_reading.h"
 #include "numbers/extended_format.h"
 #include "numbers/number_bigint.h"
 #include "numbers/wide_unsigned.h"
 
 namespace numbers {
 namespace {
-
-// A halfway point between two neighbouring extended values has at most
-// 11515 significant digits (an odd 65-bit integer times 5^16446, over a
-// power of ten). Digits beyond this many can only tell on which side of such
-// a point the text lies, so the rest is replaced by one nonzero digit.
-constexpr std::size_t kDecisiveDigits = 11600;
 
 // Below 10^-4952 a value is less than half the smallest subnormal extended
 // (about 3.6e-4951) and reads as zero; from 10^4933 on it is past the largest
@@ -33,112 +28,122 @@ constexpr auto kPowersOfFive = [] {
   return powers;
 }();
 
-long double SignedZero(bool negative) { return negative ? -0.0L : 0.0L; }
+ExtendedReading Zero(bool negative) { return {false, negative ? -0.0L : 0.0L}; }
+
+ExtendedReading Overflow() { return {true, 0.0L}; }
 
 }  // namespace
 
-ExtendedReading DecimalToExtended(std::string_view digits, std::int64_t exponent10, bool negative) {
-  ExtendedReading reading;
+namespace decimal_reading {
+
+DecimalValue SignificantDigits(std::string_view digits, std::int64_t exponent10) {
   const auto first = digits.find_first_not_of('0');
-  if (first == std::string_view::npos) {
-    reading.value = SignedZero(negative);
-    return reading;
-  }
+  if (first == std::string_view::npos) return {};
   digits.remove_prefix(first);
   const auto last = digits.find_last_not_of('0');
   exponent10 += static_cast<std::int64_t>(digits.size() - 1 - last);
-  digits = digits.substr(0, last + 1);
+  return {digits.substr(0, last + 1), exponent10};
+}
 
+Magnitude MagnitudeByDecade(const DecimalValue& significant) {
+  if (significant.digits.empty()) return Magnitude::kZero;
   // value < 10^decade and value >= 10^(decade - 1)
-  const std::int64_t decade = static_cast<std::int64_t>(digits.size()) + exponent10;
-  if (decade - 1 >= kOverflowFromDecade) {
-    reading.overflow = true;
-    return reading;
-  }
-  if (decade < kZeroBelowDecade) {
-    reading.value = SignedZero(negative);
-    return reading;
-  }
+  const std::int64_t decade = static_cast<std::int64_t>(significant.digits.size()) + significant.exponent10;
+  if (decade - 1 >= kOverflowFromDecade) return Magnitude::kOverflow;
+  if (decade < kZeroBelowDecade) return Magnitude::kZero;
+  return Magnitude::kWithinRange;
+}
 
-  std::string shortened;
-  if (digits.size() > kDecisiveDigits) {
-    // The last digit kept is nonzero, so what is dropped is more than nothing.
-    exponent10 += static_cast<std::int64_t>(digits.size() - kDecisiveDigits) - 1;
-    shortened.reserve(kDecisiveDigits + 1);
-    shortened.append(digits.substr(0, kDecisiveDigits));
-    shortened.push_back('1');
-    digits = shortened;
-  }
+DecimalValue DecisiveDigits(const DecimalValue& significant, std::string& storage) {
+  if (significant.digits.size() <= kDecisiveDigits) return significant;
+  // The last digit kept is nonzero, so what is dropped is more than nothing.
+  storage.reserve(kDecisiveDigits + 1);
+  storage.assign(significant.digits.substr(0, kDecisiveDigits));
+  storage.push_back('1');
+  return {storage, significant.exponent10 + static_cast<std::int64_t>(significant.digits.size() - kDecisiveDigits) - 1};
+}
 
-  // value = numerator / denominator × 2^exponent10, as 10^n = 5^n × 2^n.
-  BigUnsigned numerator = BigUnsigned::FromDecimalDigits(digits);
-  BigUnsigned denominator(1);
-  if (exponent10 >= 0) {
-    numerator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(exponent10));
+// As 10^n = 5^n × 2^n, the powers of ten become powers of five on one side
+// and a power of two outside.
+ExactRatio ExactRatioOf(const DecimalValue& value) {
+  ExactRatio ratio{BigUnsigned::FromDecimalDigits(value.digits), BigUnsigned(1), value.exponent10};
+  if (value.exponent10 >= 0) {
+    ratio.numerator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(value.exponent10));
   } else {
-    denominator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(-exponent10));
+    ratio.denominator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(-value.exponent10));
   }
-  const std::int64_t binaryScale = exponent10;
+  return ratio;
+}
 
-  // The binary exponent: 2^exponent2 <= value < 2^(exponent2 + 1).
-  std::int64_t exponent2 = static_cast<std::int64_t>(numerator.BitLength()) -
-                           static_cast<std::int64_t>(denominator.BitLength());
+std::int64_t BinaryExponent(const ExactRatio& ratio) {
+  std::int64_t exponent2 =
+      static_cast<std::int64_t>(ratio.numerator.BitLength()) - static_cast<std::int64_t>(ratio.denominator.BitLength());
   // Only the smaller side is copied and shifted: the copies are what this
   // reading spends most of its time on.
   if (exponent2 >= 0) {
-    BigUnsigned scaledDenominator = denominator;
+    BigUnsigned scaledDenominator = ratio.denominator;
     scaledDenominator.ShiftLeft(static_cast<std::size_t>(exponent2));
-    if (Compare(numerator, scaledDenominator) < 0) --exponent2;
+    if (Compare(ratio.numerator, scaledDenominator) < 0) --exponent2;
   } else {
-    BigUnsigned scaledNumerator = numerator;
+    BigUnsigned scaledNumerator = ratio.numerator;
     scaledNumerator.ShiftLeft(static_cast<std::size_t>(-exponent2));
-    if (Compare(scaledNumerator, denominator) < 0) --exponent2;
+    if (Compare(scaledNumerator, ratio.denominator) < 0) --exponent2;
   }
-  exponent2 += binaryScale;
-  if (exponent2 > kExtendedExponentBias) {
-    reading.overflow = true;
-    return reading;
-  }
+  return exponent2 + ratio.binaryScale;
+}
 
-  // The weight of the last significand bit: 64 bits for a normal value, a
-  // fixed weight for a subnormal one.
-  std::int64_t unit = std::max<std::int64_t>(exponent2 - 63, kExtendedSubnormalUnit);
-  const std::int64_t shift = binaryScale - unit;
+ScaledSignificand RoundToUnit(ExactRatio ratio, std::int64_t unit) {
+  const std::int64_t shift = ratio.binaryScale - unit;
   if (shift >= 0) {
-    numerator.ShiftLeft(static_cast<std::size_t>(shift));
+    ratio.numerator.ShiftLeft(static_cast<std::size_t>(shift));
   } else {
-    denominator.ShiftLeft(static_cast<std::size_t>(-shift));
+    ratio.denominator.ShiftLeft(static_cast<std::size_t>(-shift));
   }
-  const SmallQuotient division = DivideToSmallQuotient(std::move(numerator), denominator);
-  std::uint64_t significand = division.quotient;
-  if (division.remainderAgainstHalf > 0 ||
-      (division.remainderAgainstHalf == 0 && (significand & 1) != 0)) {
-    if (significand == ~std::uint64_t{0}) {
+  const SmallQuotient division = DivideToSmallQuotient(std::move(ratio.numerator), ratio.denominator);
+  ScaledSignificand rounded{division.quotient, unit};
+  if (division.remainderAgainstHalf > 0 || (division.remainderAgainstHalf == 0 && (rounded.significand & 1) != 0)) {
+    if (rounded.significand == ~std::uint64_t{0}) {
       // Rounded up to 2^64: one more bit than the significand holds.
-      significand = std::uint64_t{1} << 63;
-      ++unit;
+      rounded.significand = std::uint64_t{1} << 63;
+      ++rounded.unit;
     } else {
-      ++significand;
+      ++rounded.significand;
     }
   }
-  if (significand == 0) {
-    reading.value = SignedZero(negative);
-    return reading;
-  }
+  return rounded;
+}
 
+ExtendedReading Assemble(const ScaledSignificand& rounded, bool negative) {
+  if (rounded.significand == 0) return Zero(negative);
   ExtendedParts parts;
   parts.negative = negative;
-  parts.significand = significand;
+  parts.significand = rounded.significand;
   if ((parts.significand >> 63) != 0) {
-    const std::int64_t biased = unit + 63 + kExtendedExponentBias;
-    if (biased >= kExtendedExponentMax) {
-      reading.overflow = true;
-      return reading;
-    }
+    const std::int64_t biased = rounded.unit + 63 + kExtendedExponentBias;
+    if (biased >= kExtendedExponentMax) return Overflow();
     parts.biasedExponent = static_cast<std::uint16_t>(biased);
   }
-  reading.value = Compose(parts);
-  return reading;
+  return {false, Compose(parts)};
+}
+
+}  // namespace decimal_reading
+
+ExtendedReading DecimalToExtended(std::string_view digits, std::int64_t exponent10, bool negative) {
+  using namespace decimal_reading;
+  const DecimalValue significant = SignificantDigits(digits, exponent10);
+  switch (MagnitudeByDecade(significant)) {
+    case Magnitude::kZero: return Zero(negative);
+    case Magnitude::kOverflow: return Overflow();
+    case Magnitude::kWithinRange: break;
+  }
+  std::string storage;
+  ExactRatio ratio = ExactRatioOf(DecisiveDigits(significant, storage));
+  const std::int64_t exponent2 = BinaryExponent(ratio);
+  if (exponent2 > kExtendedExponentBias) return Overflow();
+  // The weight of the last significand bit: 64 bits for a normal value, a
+  // fixed weight for a subnormal one.
+  const std::int64_t unit = std::max<std::int64_t>(exponent2 - 63, kExtendedSubnormalUnit);
+  return Assemble(RoundToUnit(std::move(ratio), unit), negative);
 }
 
 namespace {

@@ -19,24 +19,24 @@ constexpr double kSineAmplitude = 2000.0;
 constexpr double kCosineAmplitude = 1500.0;
 constexpr unsigned char kHeaderCommand[] = {'N', '0'};
 
-int damped(double amplitude, double (*wave)(double), std::int64_t i) {
+int Damped(double amplitude, double (*wave)(double), std::int64_t i) {
   const double t = static_cast<double>(i);
   const double phase = 2.0 * std::numbers::pi * t / kPeriod;
   return static_cast<int>(std::lround(amplitude * std::exp(-t / kDecay) * wave(phase)));
 }
 
-double sine(double x) { return std::sin(x); }
-double cosine(double x) { return std::cos(x); }
+double Sine(double x) { return std::sin(x); }
+double Cosine(double x) { return std::cos(x); }
 
 // Odd reads carry channel 1 and even reads channel 2 when there are two.
-int built_in_sample(int channels, std::int64_t read) {
+int BuiltInSample(int channels, std::int64_t read) {
   const std::int64_t i = read - 1;
-  if (channels == 1) return damped(kSineAmplitude, sine, i);
+  if (channels == 1) return Damped(kSineAmplitude, Sine, i);
   const std::int64_t pair = i / 2;
-  return i % 2 == 0 ? damped(kSineAmplitude, sine, pair) : damped(kCosineAmplitude, cosine, pair);
+  return i % 2 == 0 ? Damped(kSineAmplitude, Sine, pair) : Damped(kCosineAmplitude, Cosine, pair);
 }
 
-Record format(int value) {
+Record Format(int value) {
   char text[kRecordSize + 1];
   std::snprintf(text, sizeof text, "%+05d\r\n", std::clamp(value, -kLargestSample, kLargestSample));
   Record record;
@@ -46,61 +46,61 @@ Record format(int value) {
 
 }  // namespace
 
-void Instrument::start(Config config) {
+void Instrument::Start(Config config) {
   config_ = std::move(config);
-  samples_read_ = 0;
-  header_read_ = 0;
-  header_reads_ = 0;
-  header_requested_ = false;
+  samplesRead_ = 0;
+  headerRead_ = 0;
+  headerReads_ = 0;
+  headerRequested_ = false;
 }
 
-Outcome Instrument::read(unsigned char* buffer, std::int32_t count) {
-  return header_requested_ ? read_header(buffer, count) : read_sample(buffer, count);
+Outcome Instrument::Read(unsigned char* buffer, std::int32_t count) {
+  return headerRequested_ ? ReadHeader(buffer, count) : ReadSample(buffer, count);
 }
 
-void Instrument::receive(const unsigned char* bytes, std::int32_t count) {
+void Instrument::Receive(const unsigned char* bytes, std::int32_t count) {
   // Only the exact command selects the header; anything else is some other
   // command and leaves the recorder sending samples.
-  header_requested_ =
+  headerRequested_ =
       count == static_cast<std::int32_t>(sizeof kHeaderCommand) && std::equal(bytes, bytes + count, kHeaderCommand);
-  header_read_ = 0;
-  header_reads_ = 0;
+  headerRead_ = 0;
+  headerReads_ = 0;
 }
 
-Outcome Instrument::read_sample(unsigned char* buffer, std::int32_t count) {
-  const std::int64_t read = ++samples_read_;
-  if (read == config_.fail_read) {
-    return {config_.fail_ibsta, config_.fail_iberr, config_.fail_ibcnt};
+Outcome Instrument::ReadSample(unsigned char* buffer, std::int32_t count) {
+  const std::int64_t read = ++samplesRead_;
+  if (read == config_.failRead) {
+    return {config_.failIbsta, config_.failIberr, config_.failIbcnt};
   }
   int bytes = std::min<int>(count, kRecordSize);
-  if (const auto short_read = config_.short_reads.find(read); short_read != config_.short_reads.end()) {
-    bytes = std::min(bytes, short_read->second);
+  if (const auto shortRead = config_.shortReads.find(read); shortRead != config_.shortReads.end()) {
+    bytes = std::min(bytes, shortRead->second);
   }
-  const Record served = record(read);
+  const Record served = RecordOf(read);
   std::copy_n(served.begin(), bytes, buffer);
   return {kCmpl | kEnd, 0, bytes};
 }
 
 // Past its last byte the header repeats that byte, as the recorder keeps
 // driving the bus lines it last set.
-Outcome Instrument::read_header(unsigned char* buffer, std::int32_t count) {
-  if (++header_reads_ == config_.fail_header_read) {
-    return {config_.fail_ibsta, config_.fail_iberr, config_.fail_ibcnt};
+Outcome Instrument::ReadHeader(unsigned char* buffer, std::int32_t count) {
+  if (++headerReads_ == config_.failHeaderRead) {
+    return {config_.failIbsta, config_.failIberr, config_.failIbcnt};
   }
   for (std::int32_t i = 0; i < count; ++i) {
-    buffer[i] = config_.header[std::min(header_read_, kHeaderSize - 1)];
-    ++header_read_;
+    buffer[i] = config_.header[std::min(headerRead_, kHeaderSize - 1)];
+    ++headerRead_;
   }
   return {kCmpl | kEnd, 0, count};
 }
 
-Record Instrument::record(std::int64_t read) const {
-  return config_.records.empty() ? format(sample(read)) : record_from_file(read);
+Record Instrument::RecordOf(std::int64_t read) const {
+  return config_.records.empty() ? Format(Sample(read)) : RecordFromFile(read);
 }
 
 // The file is one cyclic byte stream cut into 7-byte records, so a length
 // that is no multiple of seven still gives every read seven bytes.
-Record Instrument::record_from_file(std::int64_t read) const {
+Record Instrument::RecordFromFile(std::int64_t read) const {
   const std::size_t size = config_.records.size();
   // Reduced before multiplying, so that no read number can overflow it.
   const std::size_t first = static_cast<std::size_t>(read - 1) % size * kRecordSize;
@@ -111,8 +111,8 @@ Record Instrument::record_from_file(std::int64_t read) const {
   return record;
 }
 
-int Instrument::sample(std::int64_t read) const {
-  if (config_.waveform.empty()) return built_in_sample(config_.channels, read);
+int Instrument::Sample(std::int64_t read) const {
+  if (config_.waveform.empty()) return BuiltInSample(config_.channels, read);
   const auto size = static_cast<std::int64_t>(config_.waveform.size());
   return config_.waveform[static_cast<std::size_t>((read - 1) % size)];
 }

@@ -9,18 +9,9 @@
 #include "gpib/gpib_entry_types.h"
 #include "gpib/gpib_status.h"
 #include "sim/sim_config.h"
+#include "sim/status_names.h"
 
 namespace gpibsim {
-
-// Status word bits and error codes as the driver reports them.
-inline constexpr std::int32_t kCmpl = gpib::kIbstaCmpl;
-inline constexpr std::int32_t kEnd = gpib::kIbstaEnd;
-inline constexpr std::int32_t kTmo = gpib::kIbstaTmo;
-inline constexpr std::int32_t kErr = gpib::kIbstaErr;
-using gpib::kEabo;
-using gpib::kEarg;
-using gpib::kEdvr;
-using gpib::kEneb;
 
 using Outcome = gpib::CallStatus;
 
@@ -29,28 +20,28 @@ using Record = std::array<unsigned char, kRecordSize>;
 class Instrument {
  public:
   // The data address was opened: a new conversation with these settings.
-  void start(Config config);
-  const Config& config() const { return config_; }
+  void Start(Config config);
+  const Config& CurrentConfig() const { return config_; }
 
   // A read of `count` bytes (count >= 0) from the data address.
-  Outcome read(unsigned char* buffer, std::int32_t count);
+  Outcome Read(unsigned char* buffer, std::int32_t count);
   // Bytes written to the command address.
-  void receive(const unsigned char* bytes, std::int32_t count);
+  void Receive(const unsigned char* bytes, std::int32_t count);
   // Whether reads now serve the header rather than samples.
-  bool header_requested() const { return header_requested_; }
+  bool HeaderRequested() const { return headerRequested_; }
 
  private:
-  Outcome read_sample(unsigned char* buffer, std::int32_t count);
-  Outcome read_header(unsigned char* buffer, std::int32_t count);
-  Record record(std::int64_t read) const;
-  Record record_from_file(std::int64_t read) const;
-  int sample(std::int64_t read) const;
+  Outcome ReadSample(unsigned char* buffer, std::int32_t count);
+  Outcome ReadHeader(unsigned char* buffer, std::int32_t count);
+  Record RecordOf(std::int64_t read) const;
+  Record RecordFromFile(std::int64_t read) const;
+  int Sample(std::int64_t read) const;
 
   Config config_;
-  std::int64_t samples_read_ = 0;
-  std::size_t header_read_ = 0;  // header bytes served
-  std::int64_t header_reads_ = 0;  // reads since the header command
-  bool header_requested_ = false;
+  std::int64_t samplesRead_ = 0;
+  std::size_t headerRead_ = 0;  // header bytes served
+  std::int64_t headerReads_ = 0;  // reads since the header command
+  bool headerRequested_ = false;
 };
 
 }  // namespace gpibsim

@@ -27,34 +27,34 @@ struct Config {
   std::vector<int> waveform;
   // Raw bytes from GPIBSIM_RECORDS; empty means records are formatted.
   std::vector<unsigned char> records;
-  Header header = default_header();
+  Header header = DefaultHeader();
 
-  std::int32_t data_handle = 1;
-  std::int32_t command_handle = 2;
-  std::int32_t ibdev_iberr = 0;
+  std::int32_t dataHandle = 1;
+  std::int32_t commandHandle = 2;
+  std::int32_t ibdevIberr = 0;
 
   // 1-based sample read that fails; 0 means none does.
-  std::int64_t fail_read = 0;
+  std::int64_t failRead = 0;
   // 1-based header read (counted from the header command) that fails; 0
   // means none does. Same status as a failing sample read.
-  std::int64_t fail_header_read = 0;
-  std::int32_t fail_ibsta = 0xC100;
-  std::int32_t fail_iberr = gpib::kEabo;
-  std::int32_t fail_ibcnt = 0;
+  std::int64_t failHeaderRead = 0;
+  std::int32_t failIbsta = 0xC100;
+  std::int32_t failIberr = gpib::kEabo;
+  std::int32_t failIbcnt = 0;
 
   // Sample read number -> bytes it delivers.
-  std::map<std::int64_t, int> short_reads;
+  std::map<std::int64_t, int> shortReads;
 
-  std::int64_t latency_us = 0;
-  std::string log_path;
+  std::int64_t latencyUs = 0;
+  std::string logPath;
 
-  static Header default_header();
+  static Header DefaultHeader();
 };
 
 // Reads all GPIBSIM_ variables. Problems go to stderr, one line each.
-Config read_config();
+Config ReadConfig();
 
 // The log path alone, for the line written when the library is loaded.
-std::string read_log_path();
+std::string ReadLogPath();
 
 }  // namespace gpibsim

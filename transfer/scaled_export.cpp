@@ -8,12 +8,9 @@ namespace transfer {
 
 namespace {
 
-// Where the header's number fields stand (0-based) and how long they are.
-constexpr std::size_t kMemoryFraction = 2;
-constexpr std::size_t kVZero = 3, kHZero = 8, kZeroLength = 5;
-constexpr std::size_t kVNorm = 13, kHNorm = 20, kNormLength = 7;
-// The instrument sends a blank where the norms' exponent sign '+' belongs.
-constexpr std::size_t kVNormExponentSign = 17, kHNormExponentSign = 24;
+// The instrument sends a blank where a norm's exponent sign '+' belongs, the
+// fifth character of the field ("5.0E 03").
+constexpr std::size_t kExponentSignInNorm = 4;
 constexpr char kInstrumentMark = '.';
 
 // A number error ends the transfer like a file error does: it reaches the
@@ -29,8 +26,9 @@ auto ReportingNumberErrors(Work work) -> decltype(work()) {
   }
 }
 
-void RestoreExponentSign(std::string& header, std::size_t position) {
-  if (header[position] == ' ') header[position] = '+';
+void RestoreExponentSign(std::string& header, const HeaderField& norm) {
+  char& sign = header[norm.position - 1 + kExponentSignInNorm];
+  if (sign == ' ') sign = '+';
 }
 
 // The instrument writes its norms with '.' whatever the system's mark, while
@@ -71,17 +69,16 @@ WaveformHeader DecodeWaveformHeader(const HeaderText& header, char decimalMark) 
   return ReportingNumberErrors([&] {
     const std::string_view text = header;
     WaveformHeader scale;
-    numbers::ParseIntegerText(text.substr(kMemoryFraction, 1));  // must be a number; its value is not used
-    scale.VZero = numbers::ParseIntegerText(text.substr(kVZero, kZeroLength));
-    scale.HZero = numbers::ParseIntegerText(text.substr(kHZero, kZeroLength));
+    numbers::ParseIntegerText(FieldText(text, kMemoryFractionField));  // must be a number; its value is not used
+    scale.VZero = numbers::ParseIntegerText(FieldText(text, kVZeroField));
+    scale.HZero = numbers::ParseIntegerText(FieldText(text, kHZeroField));
 
     // On a copy: the header lines already written show the blanks as received.
     std::string fixed = header;
-    RestoreExponentSign(fixed, kVNormExponentSign);
-    RestoreExponentSign(fixed, kHNormExponentSign);
-    const std::string_view fixedText = fixed;
-    scale.VNorm = numbers::RoundToDouble(ReadNormField(fixedText.substr(kVNorm, kNormLength), decimalMark));
-    scale.HNorm = numbers::RoundToDouble(ReadNormField(fixedText.substr(kHNorm, kNormLength), decimalMark));
+    RestoreExponentSign(fixed, kVNormField);
+    RestoreExponentSign(fixed, kHNormField);
+    scale.VNorm = numbers::RoundToDouble(ReadNormField(FieldText(fixed, kVNormField), decimalMark));
+    scale.HNorm = numbers::RoundToDouble(ReadNormField(FieldText(fixed, kHNormField), decimalMark));
     return scale;
   });
 }

@@ -41,15 +41,18 @@ struct HeaderField {
   std::size_t length;
 };
 
-inline constexpr std::array<HeaderField, 7> kHeaderFields = {{
-    {"V-norm_bit", 1, 1},
-    {"H-norm_bit", 2, 1},
-    {"Memory_Fraction", 3, 1},
-    {"V-zero", 4, 5},
-    {"H-zero", 9, 5},
-    {"V-norm", 14, 7},
-    {"H-norm", 21, 7},
-}};
+inline constexpr HeaderField kVNormBitField{"V-norm_bit", 1, 1};
+inline constexpr HeaderField kHNormBitField{"H-norm_bit", 2, 1};
+inline constexpr HeaderField kMemoryFractionField{"Memory_Fraction", 3, 1};
+inline constexpr HeaderField kVZeroField{"V-zero", 4, 5};
+inline constexpr HeaderField kHZeroField{"H-zero", 9, 5};
+inline constexpr HeaderField kVNormField{"V-norm", 14, 7};
+inline constexpr HeaderField kHNormField{"H-norm", 21, 7};
+
+// In the order of the header lines.
+inline constexpr std::array<HeaderField, 7> kHeaderFields = {
+    kVNormBitField, kHNormBitField, kMemoryFractionField, kVZeroField, kHZeroField, kVNormField, kHNormField,
+};
 
 inline std::string_view FieldText(std::string_view header, const HeaderField& field) {
   return header.substr(field.position - 1, field.length);

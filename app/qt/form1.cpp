@@ -14,10 +14,9 @@
 #include "app/qt/progress_look.h"
 #include "app/qt/screen_centre.h"
 #include "app/qt/window_feedback.h"
-#include "app/window_choices.h"
+#include "app/transfer_command.h"
 #include "gpib/gpib_binding.h"
 #include "transfer/interruption.h"
-#include "transfer/run_transfer.h"
 
 namespace app::qt {
 
@@ -32,6 +31,24 @@ void SetCaption(QAbstractButton* button, std::string_view caption) {
   button->setText(LayoutText(caption));
   button->setShortcut(QKeySequence());
 }
+
+class Form1TransferControls final : public TransferControls {
+ public:
+  explicit Form1TransferControls(TForm1& form) : form_(form) {}
+
+  int SeparatorItem() const override { return form_.Separat->ItemIndex(); }
+  std::string SpecialText() const override { return ToLocaleText(form_.Special->text()); }
+  std::optional<std::string> ChooseOutputPath() override {
+    const std::optional<QString> fileName = form_.SaveDialog1->Execute(&form_);
+    if (!fileName) return std::nullopt;
+    return QFile::encodeName(*fileName).toStdString();
+  }
+  bool RawDataChecked() const override { return form_.CheckBox1->isChecked(); }
+  bool TwoChannelsChecked() const override { return form_.CheckBox2->isChecked(); }
+
+ private:
+  TForm1& form_;
+};
 
 }  // namespace
 
@@ -119,29 +136,12 @@ void TForm1::ButtonClicked(ControlId button) {
 }
 
 void TForm1::Button1Click() {
-  // Before the dialog: a separator that cannot be written is not worth
-  // choosing a file for.
-  const std::string specialText =
-      Separat->ItemIndex() == kSpecialTextItem ? ToLocaleText(Special->text()) : std::string();
-  const std::optional<QString> fileName = SaveDialog1->Execute(this);
-  if (!fileName) return;
-  WindowChoices choices;
-  choices.separatorItem = Separat->ItemIndex();
-  choices.specialText = specialText;
-  choices.rawData = CheckBox1->isChecked();
-  choices.twoChannels = CheckBox2->isChecked();
-  const transfer::TransferOptions options = MakeTransferOptions(QFile::encodeName(*fileName).toStdString(), choices);
+  Form1TransferControls controls(*this);
   WindowFeedback feedback(*this, *ProgressBar1);
-  try {
-    const TransferGuard::Running running(guard_);
-    transfer::RunTransfer(options, feedback);
-  } catch (const transfer::TransferInterrupted& stopped) {
-    // Asked for by the session, not a failure to show the operator.
-    CloseAfterInterruption(stopped.Signal());
-    return;
+  // A stop asked for by the session is not a failure to show the operator.
+  if (const int signalNumber = RunTransferCommand(controls, feedback, guard_); signalNumber != 0) {
+    CloseAfterInterruption(signalNumber);
   }
-  // A request that came while the instrument was being released.
-  if (const int signalNumber = transfer::InterruptionSignal(); signalNumber != 0) CloseAfterInterruption(signalNumber);
 }
 
 void TForm1::CloseAfterInterruption(int signalNumber) {

@@ -11,10 +11,9 @@
 #include "app/win32/screen_centre.h"
 #include "app/win32/wide_text.h"
 #include "app/win32/window_feedback.h"
-#include "app/window_choices.h"
+#include "app/transfer_command.h"
 #include "gpib/gpib_binding.h"
 #include "numbers/decimal_mark.h"
-#include "transfer/run_transfer.h"
 
 namespace app::win32 {
 
@@ -51,23 +50,36 @@ void MoveItemTabStop(const std::array<HWND, kSeparatorItems.size()>& items, int 
   }
 }
 
-// A transfer in progress: a settings change that comes in meanwhile waits
-// until it is over, so one export file uses one decimal mark throughout.
-class TransferScope {
+// A settings change that came in during a transfer is read once the command
+// is over, so that one export file uses one decimal mark throughout.
+class SettingsReadAfterCommand {
  public:
-  TransferScope(TransferGuard& guard, bool& changed) : running_(guard), changed_(changed) {}
-  ~TransferScope() {
+  explicit SettingsReadAfterCommand(bool& changed) : changed_(changed) {}
+  ~SettingsReadAfterCommand() {
     if (changed_) {
       changed_ = false;
       numbers::DecimalMark = numbers::ReadSystemDecimalMark();
     }
   }
-  TransferScope(const TransferScope&) = delete;
-  TransferScope& operator=(const TransferScope&) = delete;
+  SettingsReadAfterCommand(const SettingsReadAfterCommand&) = delete;
+  SettingsReadAfterCommand& operator=(const SettingsReadAfterCommand&) = delete;
 
  private:
-  TransferGuard::Running running_;
   bool& changed_;
+};
+
+class Form1TransferControls final : public TransferControls {
+ public:
+  explicit Form1TransferControls(TForm1& form) : form_(form) {}
+
+  int SeparatorItem() const override { return form_.ItemIndex(); }
+  std::string SpecialText() const override { return Windows1252(WindowText(form_.Special)); }
+  std::optional<std::string> ChooseOutputPath() override { return form_.SaveDialog1->Execute(form_.Handle()); }
+  bool RawDataChecked() const override { return IsChecked(form_.CheckBox1); }
+  bool TwoChannelsChecked() const override { return IsChecked(form_.CheckBox2); }
+
+ private:
+  TForm1& form_;
 };
 
 }  // namespace
@@ -232,20 +244,12 @@ void TForm1::FocusControl(HWND control) {
 }
 
 void TForm1::Button1Click() {
-  // Before the dialog: a separator that cannot be written is not worth
-  // choosing a file for.
-  const std::string specialText = ItemIndex() == kSpecialTextItem ? Windows1252(WindowText(Special)) : std::string();
-  const std::optional<std::string> fileName = SaveDialog1->Execute(window_);
-  if (!fileName) return;
-  WindowChoices choices;
-  choices.separatorItem = ItemIndex();
-  choices.specialText = specialText;
-  choices.rawData = IsChecked(CheckBox1);
-  choices.twoChannels = IsChecked(CheckBox2);
-  const transfer::TransferOptions options = MakeTransferOptions(*fileName, choices);
+  const SettingsReadAfterCommand settings(settingsChangedInTransfer_);
+  Form1TransferControls controls(*this);
   WindowFeedback feedback(window_, ProgressBar1);
-  const TransferScope scope(guard_, settingsChangedInTransfer_);
-  transfer::RunTransfer(options, feedback);
+  // Nothing asks this window to stop a transfer, so there is no stop
+  // request to answer.
+  RunTransferCommand(controls, feedback, guard_);
 }
 
 void TForm1::ButtonClicked(ControlId button) {

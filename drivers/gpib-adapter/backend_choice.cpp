@@ -1,10 +1,10 @@
 #include "drivers/gpib-adapter/backend_choice.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "drivers/gpib-adapter/adapter_message.h"
 #include "drivers/gpib-adapter/prologix_port.h"
 
 namespace gpib_adapter {
@@ -29,11 +29,6 @@ constexpr BackendKind kKinds[] = {
     {"ni", "NI-488.2 for Linux (libni4882.so)", OpenNi4882},
 };
 
-void Say(const std::string& line) {
-  std::fprintf(stderr, "libgpib-32.so: %s\n", line.c_str());
-  std::fflush(stderr);
-}
-
 // "a, b or c" of one field of every kind, then `last` when given.
 std::string Listed(const char* BackendKind::*field, const std::string& last = {}) {
   std::vector<std::string> items;
@@ -55,7 +50,7 @@ std::string NoDriverAdvice() {
 BackendChoice OnlyThe(const BackendKind& forced) {
   std::string reason;
   if (auto backend = forced.open(reason)) return {std::move(backend), {}};
-  Say(std::string(kVariable) + '=' + forced.choice + " allows only " + forced.name +
+  Tell(std::string(kVariable) + '=' + forced.choice + " allows only " + forced.name +
       ", which cannot be loaded: " + reason);
   // The operator may have forgotten the variable on a machine that has
   // another driver: that one is what to use.
@@ -74,7 +69,7 @@ BackendChoice OnlyPrologix() {
   auto port = ports.Named();
   if (!port) port = ports.Detected();
   if (port) return {OpenPrologix(*port), {}};
-  Say(std::string(kVariable) + '=' + kPrologixChoice +
+  Tell(std::string(kVariable) + '=' + kPrologixChoice +
       " allows only a Prologix-compatible controller, and none is named or plugged in");
   return {nullptr,
           "Set GPIB_PROLOGIX to the adapter's port (/dev/ttyUSB0, or HOST:1234 for a GPIB-ETHERNET), or plug it "
@@ -91,7 +86,7 @@ BackendChoice ChooseBackend() {
     if (chosen == kind.choice) return OnlyThe(kind);
   }
   if (!chosen.empty()) {
-    Say(std::string(kVariable) + "='" + chosen + "' names none of " + Listed(&BackendKind::choice, kPrologixChoice) +
+    Tell(std::string(kVariable) + "='" + chosen + "' names none of " + Listed(&BackendKind::choice, kPrologixChoice) +
         "; trying each");
   }
   // A port the operator named is the one meant, whatever else is installed.
@@ -104,7 +99,7 @@ BackendChoice ChooseBackend() {
     reasons += (reasons.empty() ? "" : "; ") + reason;
   }
   if (auto port = ports.Detected()) return {OpenPrologix(*port), {}};
-  Say("no GPIB driver can be loaded: " + reasons);
+  Tell("no GPIB driver can be loaded: " + reasons);
   return {nullptr, NoDriverAdvice()};
 }
 

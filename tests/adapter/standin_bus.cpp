@@ -21,7 +21,7 @@ struct Bus {
   const char* backend = "?";
   InvalidDescriptorAnswer invalidDescriptor = nullptr;
   gpibsim::Instrument instrument;
-  std::string logPath = gpibsim::read_log_path();
+  std::string logPath = gpibsim::ReadLogPath();
   std::optional<int> dataUd;
   std::optional<int> commandUd;
 };
@@ -60,14 +60,14 @@ int Open(int board, int pad, int sad, int tmo, int eot, int eos, BusStatus& stat
   std::lock_guard<std::mutex> lock(bus.mutex);
   if (board == 0 && pad == kDataPad) {
     bus.dataUd.reset();
-    gpibsim::Config config = gpibsim::read_config();
-    bus.logPath = config.log_path;
-    bus.instrument.start(std::move(config));
+    gpibsim::Config config = gpibsim::ReadConfig();
+    bus.logPath = config.logPath;
+    bus.instrument.Start(std::move(config));
   }
   Log("ibdev " + std::to_string(board) + ' ' + std::to_string(pad) + ' ' + std::to_string(sad) + ' ' +
       std::to_string(tmo) + ' ' + std::to_string(eot) + ' ' + std::to_string(eos));
   if (boardCheck && !boardCheck(board, status)) return -1;
-  const gpibsim::Config& config = bus.instrument.config();
+  const gpibsim::Config& config = bus.instrument.CurrentConfig();
   if (board != 0) {
     status = {gpibsim::kErr, gpibsim::kEneb, 0};
     return -1;
@@ -77,9 +77,9 @@ int Open(int board, int pad, int sad, int tmo, int eot, int eos, BusStatus& stat
     return -1;
   }
   const bool data = pad == kDataPad;
-  const int handle = data ? config.data_handle : config.command_handle;
+  const int handle = data ? config.dataHandle : config.commandHandle;
   if (handle < 0) {
-    status = {gpibsim::kErr, config.ibdev_iberr, 0};
+    status = {gpibsim::kErr, config.ibdevIberr, 0};
     return handle;
   }
   (data ? bus.dataUd : bus.commandUd) = handle;
@@ -108,7 +108,7 @@ BusStatus Read(int ud, void* buffer, long count) {
   if (count < 0 || count > INT_MAX || (buffer == nullptr && count > 0)) return kBadArgument;
   // The command address never talks: a read there runs into the time-out.
   if (!IsData(ud)) return {gpibsim::kErr | gpibsim::kTmo | gpibsim::kCmpl, gpibsim::kEabo, 0};
-  return From(bus.instrument.read(static_cast<unsigned char*>(buffer), static_cast<std::int32_t>(count)));
+  return From(bus.instrument.Read(static_cast<unsigned char*>(buffer), static_cast<std::int32_t>(count)));
 }
 
 BusStatus Write(int ud, const void* buffer, long count) {
@@ -122,7 +122,7 @@ BusStatus Write(int ud, const void* buffer, long count) {
   Log("ibwrt " + std::to_string(ud) + ' ' + (bytes.empty() ? "-" : bytes) + ' ' + std::to_string(count));
   if (!IsOpen(ud)) return BadHandle();
   if (count < 0 || count > INT_MAX || (buffer == nullptr && count > 0)) return kBadArgument;
-  if (IsCommand(ud)) bus.instrument.receive(static_cast<const unsigned char*>(buffer), static_cast<std::int32_t>(count));
+  if (IsCommand(ud)) bus.instrument.Receive(static_cast<const unsigned char*>(buffer), static_cast<std::int32_t>(count));
   return {gpibsim::kCmpl, 0, count};
 }
 

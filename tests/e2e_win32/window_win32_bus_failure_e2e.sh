@@ -9,19 +9,15 @@ set -u
 here=$(dirname "$0")
 . "$here/../e2e/x_session.sh"
 . "$here/wine_session.sh"
-prefix=$1 emulator=$2 program=$3 driver=$4
 fault=${NICOLET_E2E_FAULT:-GPIBSIM_FAIL_READ=100}
-shift 4
-require_x_tools
-prepare_wine_prefix "$prefix" "$emulator"
-start_x_session
+start_wine_test "$@"
 
-mkdir "$SCRATCH/app" "$SCRATCH/out"
-cp "$program" "$driver" "$@" "$SCRATCH/app/"
+install_program
+mkdir "$SCRATCH/out"
 printf 'previous' >"$SCRATCH/out/wave.txt"
 export GPIBSIM_LOG "$fault"
 GPIBSIM_LOG=$(windows_path "$SCRATCH/sim.log")
-start_app env LC_ALL=C "$emulator" "$SCRATCH/app/$(basename "$program")"
+start_program
 
 ask_for_transfer_into "$SCRATCH/out/wave.txt"
 

@@ -9,21 +9,16 @@ set -u
 here=$(dirname "$0")
 . "$here/../e2e/x_session.sh"
 . "$here/wine_session.sh"
-prefix=$1 emulator=$2 program=$3 driver=$4
-shift 4
-require_x_tools
-prepare_wine_prefix "$prefix" "$emulator"
-start_x_session
+start_wine_test "$@"
 
-mkdir "$SCRATCH/app" "$SCRATCH/work" "$SCRATCH/out" "$SCRATCH/empty"
-cp "$program" "$@" "$SCRATCH/app/"
-cp "$driver" "$SCRATCH/work/"
+install_program "$SCRATCH/work"
+mkdir "$SCRATCH/out" "$SCRATCH/empty"
 printf 'previous' >"$SCRATCH/out/wave.txt"
 export GPIBSIM_LOG WINEPATH
 GPIBSIM_LOG=$(windows_path "$SCRATCH/sim.log")
 WINEPATH=$(windows_path "$SCRATCH/empty")
 cd "$SCRATCH/work" || fail "no working folder"
-start_app env LC_ALL=C "$emulator" "$SCRATCH/app/$(basename "$program")"
+start_program
 
 ask_for_transfer_into "$SCRATCH/out/wave.txt"
 

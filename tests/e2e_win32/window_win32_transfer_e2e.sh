@@ -8,39 +8,21 @@ set -u
 here=$(dirname "$0")
 . "$here/../e2e/x_session.sh"
 . "$here/wine_session.sh"
-prefix=$1 emulator=$2 program=$3 driver=$4
-shift 4
-require_x_tools
-prepare_wine_prefix "$prefix" "$emulator"
-start_x_session
+start_wine_test "$@"
 
 # The driver beside the program, as on an operator's machine.
-mkdir "$SCRATCH/app" "$SCRATCH/out"
-cp "$program" "$driver" "$@" "$SCRATCH/app/"
+install_program
+mkdir "$SCRATCH/out"
 export GPIBSIM_LOG
 GPIBSIM_LOG=$(windows_path "$SCRATCH/sim.log")
-start_app env LC_ALL=C "$emulator" "$SCRATCH/app/$(basename "$program")"
+start_program
 
-main=$(wait_for_window "Acquisition du Nicolet 2081" "" 30) || fail "the window did not show"
-focus_window "$main"
-# The first key after a change of focus can be lost; Escape does nothing in
-# the window, so it may go.
-xdotool key Escape
-sleep 0.2
-# Raw data, two channels, semicolons.
-xdotool key --delay 100 alt+b alt+d alt+p
-sleep 0.3
-xdotool key alt+t
-dialog=$(wait_for_window "Save As" "$main" 20) || fail "the save dialog did not show"
-focus_window "$dialog"
-sleep 0.2
-xdotool type --delay 10 "$(windows_path "$SCRATCH/out/wave")"
-sleep 0.2
-xdotool key Return
-wait_until_gone "$dialog" || fail "the save dialog stayed open"
+# Raw data, two channels, semicolons; a Windows path typed without its
+# extension.
+ask_for_transfer_into "$SCRATCH/out/wave" alt+b alt+d alt+p
 
 wait_for_lines "$SCRATCH/out/wave.txt" $((7 + 2048)) 60 || fail "no complete export file"
-focus_window "$main"
+focus_window "$MAIN"
 sleep 0.2
 xdotool key alt+q
 wait_for_exit 20 || fail "the program did not end after Alt+Q"

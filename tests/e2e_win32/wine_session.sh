@@ -23,6 +23,34 @@ prepare_wine_prefix() {
     touch "$WINEPREFIX/.nicolet-ready"' "$emulator" "$wineserver"
 }
 
+# The start of every test here, whose arguments are WINEPREFIX EMULATOR
+# PROGRAM DRIVER_DLL [RUNTIME_DLL...]: sets EMULATOR, PROGRAM, DRIVER and the
+# array RUNTIME_DLLS, makes the prefix and starts the X session.
+start_wine_test() {
+  local prefix=$1
+  EMULATOR=$2 PROGRAM=$3 DRIVER=$4
+  shift 4
+  RUNTIME_DLLS=("$@")
+  require_x_tools
+  prepare_wine_prefix "$prefix" "$EMULATOR"
+  start_x_session
+}
+
+# Copies the program and its runtime DLLs into $SCRATCH/app, and the driver
+# into the folder $1, by default beside the program as on an operator's
+# machine.
+install_program() {
+  local driver_folder=${1:-$SCRATCH/app}
+  mkdir -p "$SCRATCH/app" "$driver_folder"
+  cp "$PROGRAM" "${RUNTIME_DLLS[@]}" "$SCRATCH/app/"
+  cp "$DRIVER" "$driver_folder/"
+}
+
+# Starts the installed program under Wine with the C locale.
+start_program() {
+  start_app env LC_ALL=C "$EMULATOR" "$SCRATCH/app/$(basename "$PROGRAM")"
+}
+
 # The Windows name of a Unix path, through Wine's drive Z:.
 windows_path() {
   printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"
@@ -30,21 +58,28 @@ windows_path() {
 
 
 # Waits for the main window, then asks by keyboard for a transfer into the
-# file $1: Alt+T, its Windows path typed into the system's save dialog,
-# Return. MAIN and DIALOG are the two windows' ids. An existing file is
-# chosen without a question.
+# file $1: the keys $2... first when given (chords such as alt+b, which
+# choose the options), Alt+T, the file's Windows path typed into the
+# system's save dialog, Return. MAIN and DIALOG are the two windows' ids. An
+# existing file is chosen without a question.
 ask_for_transfer_into() {
+  local file=$1
+  shift
   MAIN=$(wait_for_window "Acquisition du Nicolet 2081" "" 30) || fail "the window did not show"
   focus_window "$MAIN"
   # The first key after a change of focus can be lost; Escape does nothing
   # in the window, so it may go.
   xdotool key Escape
   sleep 0.2
+  if [ "$#" -gt 0 ]; then
+    xdotool key --delay 100 "$@"
+    sleep 0.3
+  fi
   xdotool key alt+t
   DIALOG=$(wait_for_window "Save As" "$MAIN" 20) || fail "the save dialog did not show"
   focus_window "$DIALOG"
   sleep 0.2
-  xdotool type --delay 10 "$(windows_path "$1")"
+  xdotool type --delay 10 "$(windows_path "$file")"
   sleep 0.2
   xdotool key Return
   wait_until_gone "$DIALOG" || fail "the save dialog stayed open"

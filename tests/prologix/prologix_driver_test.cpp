@@ -58,21 +58,21 @@ void PrintTo(const Status& s, std::ostream* out) {
 // a card reads it: the reference every stream here is held against.
 class ReferenceRecorder {
  public:
-  ReferenceRecorder() { instrument_.start(gpibsim::read_config()); }
+  ReferenceRecorder() { instrument_.Start(gpibsim::ReadConfig()); }
   std::string Records(int count) {
     std::string bytes;
     for (int i = 0; i < count; ++i) {
       gpibsim::Record record{};
-      const auto outcome = instrument_.read(record.data(), static_cast<std::int32_t>(record.size()));
+      const auto outcome = instrument_.Read(record.data(), static_cast<std::int32_t>(record.size()));
       bytes.append(reinterpret_cast<const char*>(record.data()), static_cast<std::size_t>(outcome.ibcnt));
     }
     return bytes;
   }
   std::string Header() {
     const unsigned char command[] = {'N', '0'};
-    instrument_.receive(command, 2);
+    instrument_.Receive(command, 2);
     std::string bytes(gpibsim::kHeaderSize, '\0');
-    instrument_.read(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
+    instrument_.Read(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
     return bytes;
   }
 

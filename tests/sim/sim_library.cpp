@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace simtest {
+namespace gpibsim::test {
 
 std::ostream& operator<<(std::ostream& out, const Status& status) {
   return out << "{ibsta 0x" << std::hex << static_cast<std::uint32_t>(status.ibsta) << std::dec << ", iberr "
@@ -21,8 +21,8 @@ std::ostream& operator<<(std::ostream& out, const Status& status) {
 namespace {
 
 template <class T>
-T required(const SimLibrary& sim, const char* name) {
-  void* address = sim.symbol(name);
+T Required(const SimLibrary& sim, const char* name) {
+  void* address = sim.Symbol(name);
   if (address == nullptr) throw std::runtime_error(std::string("no export ") + name);
   return reinterpret_cast<T>(address);
 }
@@ -31,58 +31,58 @@ T required(const SimLibrary& sim, const char* name) {
 
 SimLibrary::SimLibrary(const std::string& path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
   if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
-  ibsta_ = required<const std::int32_t*>(*this, "user_ibsta");
-  iberr_ = required<const std::int32_t*>(*this, "user_iberr");
-  ibcnt_ = required<const std::int32_t*>(*this, "user_ibcnt");
-  ibclr = required<gpib::IbclrEntry>(*this, "ibclr");
-  ibdev = required<gpib::IbdevEntry>(*this, "ibdev");
-  ibonl = required<gpib::IbonlEntry>(*this, "ibonl");
-  ibrd = required<gpib::IbrdEntry>(*this, "ibrd");
-  ibwrt = required<gpib::IbwrtEntry>(*this, "ibwrt");
+  ibsta_ = Required<const std::int32_t*>(*this, "user_ibsta");
+  iberr_ = Required<const std::int32_t*>(*this, "user_iberr");
+  ibcnt_ = Required<const std::int32_t*>(*this, "user_ibcnt");
+  ibclr = Required<gpib::IbclrEntry>(*this, "ibclr");
+  ibdev = Required<gpib::IbdevEntry>(*this, "ibdev");
+  ibonl = Required<gpib::IbonlEntry>(*this, "ibonl");
+  ibrd = Required<gpib::IbrdEntry>(*this, "ibrd");
+  ibwrt = Required<gpib::IbwrtEntry>(*this, "ibwrt");
   // Left null in the variants that lack one of them.
-  ibrsp = reinterpret_cast<gpib::IbrspEntry>(symbol("ibrsp"));
-  ibtrg = reinterpret_cast<gpib::IbtrgEntry>(symbol("ibtrg"));
-  ibwait = reinterpret_cast<gpib::IbwaitEntry>(symbol("ibwait"));
-  bus_time_ns = required<std::int64_t (*)()>(*this, "gpibsim_bus_time_ns");
-  call_count = required<std::int64_t (*)()>(*this, "gpibsim_call_count");
+  ibrsp = reinterpret_cast<gpib::IbrspEntry>(Symbol("ibrsp"));
+  ibtrg = reinterpret_cast<gpib::IbtrgEntry>(Symbol("ibtrg"));
+  ibwait = reinterpret_cast<gpib::IbwaitEntry>(Symbol("ibwait"));
+  busTimeNs = Required<std::int64_t (*)()>(*this, "gpibsim_bus_time_ns");
+  callCount = Required<std::int64_t (*)()>(*this, "gpibsim_call_count");
 }
 
 SimLibrary::~SimLibrary() { dlclose(handle_); }
 
-void* SimLibrary::symbol(const char* name) const { return dlsym(handle_, name); }
+void* SimLibrary::Symbol(const char* name) const { return dlsym(handle_, name); }
 
-Read SimLibrary::read(std::int32_t ud, std::int32_t count) {
+Read SimLibrary::ReadFrom(std::int32_t ud, std::int32_t count) {
   constexpr std::size_t kGuard = 8;
   Read result{{}, std::string(static_cast<std::size_t>(count) + kGuard, Read::kUnwritten)};
   const std::int32_t returned = ibrd(ud, result.buffer.data(), count);
-  result.status = status();
+  result.status = LastStatus();
   EXPECT_EQ(returned, result.status.ibsta) << "ibrd must return the new ibsta";
-  EXPECT_TRUE(result.unwritten_from(static_cast<std::size_t>(count))) << "ibrd wrote beyond the count it was given";
+  EXPECT_TRUE(result.UnwrittenFrom(static_cast<std::size_t>(count))) << "ibrd wrote beyond the count it was given";
   return result;
 }
 
-std::int32_t SimLibrary::request_header() {
-  const std::int32_t command = open_command();
+std::int32_t SimLibrary::RequestHeader() {
+  const std::int32_t command = OpenCommand();
   ibclr(command);
   ibwrt(command, "N0", 2);
   return command;
 }
 
-Transfer short_transfer(SimLibrary& sim, int records) {
+Transfer ShortTransfer(SimLibrary& sim, int records) {
   Transfer transfer;
-  const std::int32_t data = sim.open_data();
+  const std::int32_t data = sim.OpenData();
   sim.ibclr(data);
-  for (int i = 0; i < records; ++i) transfer.records.push_back(sim.read(data, 7).delivered());
-  const std::int32_t command = sim.request_header();
-  for (int i = 0; i < 27; ++i) transfer.header += sim.read(data, 1).delivered();
+  for (int i = 0; i < records; ++i) transfer.records.push_back(sim.ReadFrom(data, 7).Delivered());
+  const std::int32_t command = sim.RequestHeader();
+  for (int i = 0; i < 27; ++i) transfer.header += sim.ReadFrom(data, 1).Delivered();
   sim.ibonl(data, 0);
   sim.ibonl(command, 0);
   return transfer;
 }
 
-void set_variable(const char* name, const std::string& value) { ASSERT_EQ(setenv(name, value.c_str(), 1), 0) << name; }
+void SetVariable(const char* name, const std::string& value) { ASSERT_EQ(setenv(name, value.c_str(), 1), 0) << name; }
 
-std::vector<std::string> file_lines(const std::filesystem::path& path) {
+std::vector<std::string> FileLines(const std::filesystem::path& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -107,10 +107,10 @@ void SimTest::TearDown() {
   std::filesystem::remove_all(dir_, ignored);
 }
 
-std::filesystem::path SimTest::file(const std::string& name, const std::string& bytes) const {
+std::filesystem::path SimTest::File(const std::string& name, const std::string& bytes) const {
   const auto where = dir_ / name;
   std::ofstream(where, std::ios::binary) << bytes;
   return where;
 }
 
-}  // namespace simtest
+}  // namespace gpibsim::test

@@ -11,20 +11,12 @@
 #include <vector>
 
 #include "gpib/gpib_entry_types.h"
-#include "gpib/gpib_status.h"
+#include "sim/sim_config.h"
+#include "sim/status_names.h"
 
-namespace simtest {
-
-inline constexpr std::int32_t kCmpl = gpib::kIbstaCmpl;
-inline constexpr std::int32_t kEnd = gpib::kIbstaEnd;
-inline constexpr std::int32_t kTmo = gpib::kIbstaTmo;
-inline constexpr std::int32_t kErr = gpib::kIbstaErr;
-using gpib::kEabo;
-using gpib::kEarg;
-using gpib::kEdvr;
-using gpib::kEneb;
-
-inline constexpr char kDefaultHeader[] = "110+0000+00005.0E-031.0E-06";
+// Within the simulator's namespace: its status names and its default header
+// are the ones the tests expect.
+namespace gpibsim::test {
 
 struct Status {
   std::int32_t ibsta;
@@ -41,8 +33,8 @@ struct Read {
   Status status;
   std::string buffer;
 
-  std::string delivered() const { return buffer.substr(0, static_cast<std::size_t>(status.ibcnt)); }
-  bool unwritten_from(std::size_t index) const {
+  std::string Delivered() const { return buffer.substr(0, static_cast<std::size_t>(status.ibcnt)); }
+  bool UnwrittenFrom(std::size_t index) const {
     return buffer.find_first_not_of(kUnwritten, index) == std::string::npos;
   }
 };
@@ -55,8 +47,8 @@ class SimLibrary {
   SimLibrary& operator=(const SimLibrary&) = delete;
 
   // nullptr when the library lacks the name.
-  void* symbol(const char* name) const;
-  Status status() const { return {*ibsta_, *iberr_, *ibcnt_}; }
+  void* Symbol(const char* name) const;
+  Status LastStatus() const { return {*ibsta_, *iberr_, *ibcnt_}; }
 
   gpib::IbclrEntry ibclr;
   gpib::IbdevEntry ibdev;
@@ -66,15 +58,15 @@ class SimLibrary {
   gpib::IbtrgEntry ibtrg;
   gpib::IbwaitEntry ibwait;
   gpib::IbwrtEntry ibwrt;
-  std::int64_t (*bus_time_ns)();
-  std::int64_t (*call_count)();
+  std::int64_t (*busTimeNs)();
+  std::int64_t (*callCount)();
 
   // The program's calls, with its addresses and settings.
-  std::int32_t open_data() { return ibdev(0, 14, 0, 11, 1, 0); }
-  std::int32_t open_command() { return ibdev(0, 15, 0, 13, 1, 0); }
-  Read read(std::int32_t ud, std::int32_t count);
+  std::int32_t OpenData() { return ibdev(0, 14, 0, 11, 1, 0); }
+  std::int32_t OpenCommand() { return ibdev(0, 15, 0, 13, 1, 0); }
+  Read ReadFrom(std::int32_t ud, std::int32_t count);
   // Opens the command address and sends "N0"; returns its handle.
-  std::int32_t request_header();
+  std::int32_t RequestHeader();
 
  private:
   void* handle_;
@@ -89,7 +81,7 @@ struct Transfer {
   std::string header;
   bool operator==(const Transfer&) const = default;
 };
-Transfer short_transfer(SimLibrary& sim, int records);
+Transfer ShortTransfer(SimLibrary& sim, int records);
 
 // Each test starts without GPIBSIM_ variables and with its own folder.
 class SimTest : public ::testing::Test {
@@ -97,14 +89,14 @@ class SimTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  std::filesystem::path file(const std::string& name, const std::string& bytes) const;
-  std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+  std::filesystem::path File(const std::string& name, const std::string& bytes) const;
+  std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
 
  private:
   std::filesystem::path dir_;
 };
 
-void set_variable(const char* name, const std::string& value);
-std::vector<std::string> file_lines(const std::filesystem::path& path);
+void SetVariable(const char* name, const std::string& value);
+std::vector<std::string> FileLines(const std::filesystem::path& path);
 
-}  // namespace simtest
+}  // namespace gpibsim::test

@@ -5,7 +5,7 @@
 namespace prologix_emulator {
 
 void RecorderOnBus::Start() {
-  instrument_.start(gpibsim::read_config());
+  instrument_.Start(gpibsim::ReadConfig());
   output_.clear();
   records_ = 0;
   headerBytes_ = 0;
@@ -25,15 +25,15 @@ void RecorderOnBus::Take() {
 // The header is asked for byte by byte, as the program reads it: past its
 // last byte the simulator repeats that byte.
 bool RecorderOnBus::Refill() {
-  if (instrument_.header_requested()) {
+  if (instrument_.HeaderRequested()) {
     unsigned char byte = 0;
-    instrument_.read(&byte, 1);
+    instrument_.Read(&byte, 1);
     const bool last = ++headerBytes_ == static_cast<std::int64_t>(gpibsim::kHeaderSize);
     output_.push_back({byte, last && eoi_ != EoiMode::kNever});
     return true;
   }
   gpibsim::Record record{};
-  const gpibsim::Outcome outcome = instrument_.read(record.data(), static_cast<std::int32_t>(record.size()));
+  const gpibsim::Outcome outcome = instrument_.Read(record.data(), static_cast<std::int32_t>(record.size()));
   if ((outcome.ibsta & gpibsim::kErr) != 0 || outcome.ibcnt <= 0) {
     silent_ = true;
     return false;
@@ -49,7 +49,7 @@ bool RecorderOnBus::Refill() {
 // next: the rest of a record under way is not sent.
 void RecorderOnBus::Listen(int address, std::string_view bytes) {
   if (address != kCommandAddress) return;
-  instrument_.receive(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
+  instrument_.Receive(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
   output_.clear();
   headerBytes_ = 0;
 }
