@@ -13,103 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "drivers/prologix/driver.h"
 #include "drivers/prologix/endpoint.h"
 #include "drivers/prologix/escaping.h"
 #include "drivers/prologix/settings_file.h"
 #include "drivers/prologix/timeout_code.h"
-#include "gpib/gpib_status.h"
-#include "sim/instrument.h"
-#include "sim/sim_config.h"
-#include "tests/prologix/emulator/emulator.h"
+#include "tests/prologix/driver_on_emulator.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
 
 namespace {
 
-using prologix_emulator::Emulator;
-using prologix_emulator::EmulatorOptions;
+using namespace prologix_testing;
 using prologix_emulator::EoiMode;
 using prologix_emulator::Kind;
 using testing_support::ScratchDir;
 using testing_support::SimulatorSettings;
-
-constexpr std::int32_t kCmpl = gpib::kIbstaCmpl;
-constexpr std::int32_t kTimedOut = gpib::kIbstaErr | gpib::kIbstaTmo | gpib::kIbstaCmpl;
-constexpr std::int32_t kErr = gpib::kIbstaErr;
-// T300ms: the data address's time-out in these tests, so that a silent
-// instrument costs little time.
-constexpr std::int32_t kShortTimeout = 10;
-constexpr std::int32_t kRecords = 4096;
-
-const prologix::StartupTimes kQuickStartup{std::chrono::milliseconds(100), std::chrono::milliseconds(100),
-                                           std::chrono::milliseconds(800)};
-
-struct Status {
-  std::int32_t ibsta, iberr, ibcnt;
-  bool operator==(const Status&) const = default;
-};
-
-void PrintTo(const Status& s, std::ostream* out) {
-  *out << "{ibsta 0x" << std::hex << s.ibsta << std::dec << ", iberr " << s.iberr << ", ibcnt " << s.ibcnt << "}";
-}
-
-// What the simulated driver's instrument serves, read record by record as
-// a card reads it: the reference every stream here is held against.
-class ReferenceRecorder {
- public:
-  ReferenceRecorder() { instrument_.start(gpibsim::read_config()); }
-  std::string Records(int count) {
-    std::string bytes;
-    for (int i = 0; i < count; ++i) {
-      gpibsim::Record record{};
-      const auto outcome = instrument_.read(record.data(), static_cast<std::int32_t>(record.size()));
-      bytes.append(reinterpret_cast<const char*>(record.data()), static_cast<std::size_t>(outcome.ibcnt));
-    }
-    return bytes;
-  }
-  std::string Header() {
-    const unsigned char command[] = {'N', '0'};
-    instrument_.receive(command, 2);
-    std::string bytes(gpibsim::kHeaderSize, '\0');
-    instrument_.read(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
-    return bytes;
-  }
-
- private:
-  gpibsim::Instrument instrument_;
-};
-
-// A driver over an emulator of the given kind, and what the driver told
-// the operator.
-class Bench {
- public:
-  explicit Bench(EmulatorOptions options, prologix::StartupTimes times = kQuickStartup)
-      : emulator(options),
-        driver([port = emulator.Port()] { return prologix::OpenLink(*prologix::ParseEndpoint(port)); },
-               [this](const std::string& line) { reported.push_back(line); }, times) {}
-
-  Status Current() const { return {driver.LastStatus().ibsta, driver.LastStatus().iberr, driver.LastStatus().ibcnt}; }
-  std::string Read(std::int32_t ud, std::int32_t count) {
-    std::string bytes(static_cast<std::size_t>(count), '\0');
-    driver.ibrd(ud, bytes.data(), count);
-    bytes.resize(static_cast<std::size_t>(std::max(0, driver.LastStatus().ibcnt)));
-    return bytes;
-  }
-
-  Emulator emulator;
-  prologix::Driver driver;
-  std::vector<std::string> reported;
-};
-
-EmulatorOptions Options(EoiMode eoi, EmulatorOptions::Port port = EmulatorOptions::Port::kPseudoTerminal,
-                        Kind kind = Kind::kPrologixUsb) {
-  EmulatorOptions options;
-  options.eoi = eoi;
-  options.port = port;
-  options.model.kind = kind;
-  return options;
-}
 
 struct Setup {
   const char* name;
@@ -188,11 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Setup{"EOI after every record, Ethernet", EoiMode::kEveryRecord, EmulatorOptions::Port::kTcp,
                             Kind::kPrologixEthernet},
                       Setup{"no EOI, Ethernet", EoiMode::kNever, EmulatorOptions::Port::kTcp, Kind::kPrologixEthernet}),
-    [](const auto& info) {
-      std::string name;
-      for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    [](const auto& info) { return NameOf(info.param.name); });
 
 class DriverTest : public ::testing::Test {
  protected:
