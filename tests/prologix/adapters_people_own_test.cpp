@@ -166,6 +166,10 @@ const Controller kControllers[] = {
     {"Prologix Ethernet, EOI every record", Options(EoiMode::kEveryRecord, Port::kTcp, Kind::kPrologixEthernet)},
     {"AR488 at 115200, EOI at the end", Ar488OnAnUno(EoiMode::kEndOfBlock), "", 40},
     {"AR488 at 115200, EOI every record", Ar488OnAnUno(EoiMode::kEveryRecord)},
+    // The reads asked for ahead of the last record wait out their time-outs.
+    {"AR488, EOI every record, silent after its block",
+     With(Options(EoiMode::kEveryRecord, Port::kPseudoTerminal, Kind::kAr488),
+          [](EmulatorOptions& o) { o.after = AfterOutput::kFallsSilent; })},
     {"AR488 at 115200, no EOI, silent after its block",
      With(Ar488OnAnUno(EoiMode::kNever), [](EmulatorOptions& o) { o.after = AfterOutput::kFallsSilent; }), "", 40},
     {"AR488, records of 5 and 6 bytes ended by EOI", Options(EoiMode::kEndOfBlock, Port::kPseudoTerminal, Kind::kAr488),
