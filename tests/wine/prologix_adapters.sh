@@ -8,7 +8,7 @@
 # Usage: prologix_adapters.sh LINUX_BUILD WIN64_BUILD WINE64
 # Prints one "ok" or "FAIL" line a case; exits with the number of failures.
 set -u
-linux_build=$1 build64=$2 wine64=$3
+linux_build="$(realpath -m "$1")" build64="$(realpath -m "$2")" wine64=$3
 prefix="$build64/wineprefix"
 work="$(mktemp -d)"
 emulator_pid=
