@@ -169,7 +169,7 @@ Clock::time_point ControllerModel::NextEvent(bool linkIdle) const {
   if (!hung_ && !reading_ && (lineReady_ || !waiting_.empty())) next = std::min(next, busyUntil_);
   if (reading_ && linkIdle && printed_.empty()) {
     next = std::min(next, talkerSilent_ ? waitingSince_ + std::chrono::milliseconds(current_.readTimeoutMs)
-                                        : Clock::time_point::min());
+                                        : kAtOnce);
   }
   if (!printed_.empty()) next = std::min(next, nextByteOut_);
   if (linkIdle) next = std::min(next, usb_.NextRelease());

@@ -41,7 +41,7 @@ void UsbChip::Release(Clock::time_point now, std::string& out) {
 
 Clock::time_point UsbChip::NextRelease() const {
   if (waiting_.empty()) return Clock::time_point::max();
-  if (latency_.count() == 0 || waiting_.size() >= kPacketData) return Clock::time_point::min();
+  if (latency_.count() == 0 || waiting_.size() >= kPacketData) return kAtOnce;
   return timerStart_ + latency_;
 }
 

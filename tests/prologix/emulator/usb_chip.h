@@ -21,6 +21,9 @@
 namespace prologix_emulator {
 
 using Clock = std::chrono::steady_clock;
+// A time long past, for "now": the clock's own minimum would overflow a
+// wait worked out from it.
+inline constexpr Clock::time_point kAtOnce{};
 
 class UsbChip {
  public:
