@@ -15,6 +15,8 @@
 
 #include "drivers/prologix/endpoint.h"
 #include "drivers/prologix/escaping.h"
+#include "drivers/prologix/firmware.h"
+#include "drivers/prologix/received.h"
 #include "drivers/prologix/settings_file.h"
 #include "drivers/prologix/timeout_code.h"
 #include "tests/prologix/driver_on_emulator.h"
@@ -459,6 +461,61 @@ TEST(Escaping, PutsEscBeforeTheBytesTheControllerWouldInterpret) {
        std::string("\x00\x01\x02\x1b\x0d\x03\x1b\x0a\x04\x1b\x1b\x05\x1b\x2b\x06", 15)},
   };
   for (const Case& c : cases) EXPECT_EQ(prologix::EscapeData(c.data), c.sent);
+}
+
+// What the driver makes of a controller's answers: an AR488's own version
+// wherever its owner made ++ver say something else, versions compared as
+// numbers, and the noise of verbose mode and handshake flags taken off.
+TEST(Firmware, VersionsAndAnswersAsTheControllerMeantThem) {
+  struct VersionCase {
+    const char* line;
+    std::optional<std::string> version;
+  };
+  const VersionCase versions[] = {
+      {"AR488 GPIB controller, ver. 0.53.04, 13/04/2025", "0.53.04"},
+      {"AR488 GPIB controller, ver. 0.51.9, 01/01/2022", "0.51.9"},
+      {"Prologix GPIB-USB Controller version 6.107", std::nullopt},
+      {"GPIB-USB", std::nullopt},
+      {"AR488 ready (controller).", std::nullopt},
+  };
+  for (const VersionCase& c : versions) EXPECT_EQ(prologix::Ar488VersionIn(c.line), c.version) << c.line;
+  EXPECT_TRUE(prologix::VersionBefore("0.51.9", "0.51.26"));
+  EXPECT_TRUE(prologix::VersionBefore("0.51.09", "0.51.26"));
+  EXPECT_TRUE(prologix::VersionBefore("0.49.14", "0.51.26"));
+  EXPECT_FALSE(prologix::VersionBefore("0.51.26", "0.51.26"));
+  EXPECT_FALSE(prologix::VersionBefore("0.53.04", "0.51.26"));
+  EXPECT_FALSE(prologix::VersionBefore("1.0", "0.51.26"));
+
+  EXPECT_EQ(prologix::CleanedAnswer("> > AR488 GPIB controller, ver. 0.53.04\r"), "AR488 GPIB controller, ver. 0.53.04");
+  EXPECT_EQ(prologix::CleanedAnswer("AR488~RDYGPIB-USB"), "GPIB-USB");
+  EXPECT_EQ(prologix::CleanedAnswer("> "), "");
+  for (const char* line : {"++ver", "> ++ver", "AR488 ready (controller).", "Unrecognized command", "> "}) {
+    EXPECT_FALSE(prologix::CanBeVersionAnswer(prologix::CleanedAnswer(line))) << line;
+  }
+  EXPECT_TRUE(prologix::CanBeVersionAnswer("GPIB-USB"));
+}
+
+// Bytes read ahead are handed out by count, never across the end of a
+// message, and an end whose byte was already handed out ends nothing more.
+TEST(Received, ServesCountsAndStopsAtTheEndOfAMessage) {
+  prologix::Received received;
+  received.Append("+0102\r\n");
+  received.MarkEnd();
+  received.Append("+0");
+  char buffer[16];
+  const auto first = received.Take(buffer, 10);
+  EXPECT_EQ(first.count, 7u);
+  EXPECT_TRUE(first.end);
+  EXPECT_EQ(std::string(buffer, 7), "+0102\r\n");
+  const auto second = received.Take(buffer, 10);
+  EXPECT_EQ(second.count, 2u);
+  EXPECT_FALSE(second.end);
+  received.MarkEnd();  // the EOI of "+0", too late for that read
+  received.Append("99");
+  EXPECT_FALSE(received.EndWithin(2));
+  const auto third = received.Take(buffer, 2);
+  EXPECT_EQ(third.count, 2u);
+  EXPECT_FALSE(third.end);
 }
 
 TEST(TimeoutCodes, AreNiTimesAndCodeZeroGetsTheLongest) {
