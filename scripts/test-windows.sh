@@ -10,6 +10,8 @@
 # 4. the installer run silently, without the Prologix component and then
 #    with it, a transfer of the installed program over COM7 mapped to the
 #    emulated controller's pseudo-terminal, then its uninstaller.
+# After 2., the 64-bit Prologix DLL over COM7 on each emulated controller
+# (tests/wine/prologix_adapters.sh).
 # Needs the Linux build in ${BUILD_DIR:-build} (scripts/build.sh).
 set -eu
 cd "$(dirname "$0")/.."
@@ -93,6 +95,11 @@ for locale in fr_FR.UTF-8 en_US.UTF-8; do
     fi
   done
 done
+
+# The 64-bit Prologix GPIB-32.dll over COM7 on the controllers people own:
+# an AR488 whose reads nothing stops, a Prologix behind its USB chip's
+# latency timer, and the rest.
+tests/wine/prologix_adapters.sh "$linux_build" "$build64" "$wine64" || failures=$((failures + $?))
 
 # 3. The 32-bit build, the one users get.
 WIN32_BUILD_DIR="$build32" DIST_DIR="$build32/dist" ./scripts/package-windows.sh >/dev/null
@@ -187,7 +194,7 @@ prologix_run="$work/prologix"
 mkdir -p "$prologix_run"
 cp "$build32/cli/nicolet2081-cli.exe" "$build32/drivers/prologix-dll/GPIB-32.dll" "$prologix_run/"
 reference "$work/scaled.txt" en_US.UTF-8 -2 -s ';'
-start_emulator --tcp --eoi=never
+start_emulator --tcp --eoi=never --after=silent
 if run_until_written "$prologix_run/scaled.txt" "$prologix_run/out.log" env -C "$prologix_run" \
   GPIB_PROLOGIX="$EMULATOR_PORT" LC_ALL=en_US.UTF-8 WINEPREFIX="$build32/wineprefix" \
   "$wine32" nicolet2081-cli.exe -2 -s ';' scaled.txt && cmp -s "$prologix_run/scaled.txt" "$work/scaled.txt"; then

@@ -1,28 +1,38 @@
-// The Prologix driver over the emulated controller, each round trip on the
-// link 1 ms as on a USB adapter, each byte 10 µs: one transfer's conversation as the program
-// holds it (the data address opened and cleared, 4096 reads of 7 bytes, the
-// command address opened and cleared, "N0", 27 reads of 1 byte, both
-// addresses cleared and taken offline), with the port opened and the
-// controller started as at every transfer.
+// The Prologix driver over the emulated controllers people own: one
+// transfer's conversation as the program holds it (the data address opened
+// and cleared, 4096 reads of 7 bytes, the command address opened and
+// cleared, "N0", 27 reads of 1 byte, both addresses cleared and taken
+// offline), with the port opened and the controller started as at every
+// transfer. Every line from the host reaches the controller 1 ms later, as
+// over USB.
 //
 // Counters, per transfer: lines, the lines the host sent to the controller
-// (commands and data); emulator_ms, the time the emulator spent on the round
-// trips and bytes it was asked for; wall_over_emulator, the transfer's wall
-// time over that. The instrument's EOI after every record, only at the end
-// of the block, or never.
+// (commands and data); link_ms, the time the emulated controller and its
+// link were at work, which is what the transfer would take if the driver
+// cost nothing; wall_over_link, the transfer's wall time over that; and
+// wall_over_serial, for an AR488, the wall time over the time its serial
+// line needs for the 28,700 bytes of a transfer at 115200 baud (2.49 s).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
 
 #include "drivers/prologix/driver.h"
+#include "drivers/prologix/endpoint.h"
 #include "tests/prologix/emulator/emulator.h"
 
 namespace {
 
+using prologix_emulator::EmulatorOptions;
 using prologix_emulator::EoiMode;
+using prologix_emulator::Kind;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
 
-constexpr auto kRoundTrip = std::chrono::microseconds(1000);
+constexpr auto kUsbRoundTrip = microseconds(1000);
+// A byte at 115200 baud, ten bits; the serial line's time for a transfer.
+constexpr auto kByteAt115200 = microseconds(87);
+constexpr double kSerialSecondsOfATransfer = 28'700 * 10.0 / 115'200;
 
 void OneTransfer(prologix::Driver& driver) {
   char buffer[7];
@@ -39,16 +49,13 @@ void OneTransfer(prologix::Driver& driver) {
   driver.ibonl(command, 0);
 }
 
-void Transfers(benchmark::State& state, EoiMode eoi, std::chrono::microseconds byteTime) {
-  prologix_emulator::EmulatorOptions options;
-  options.eoi = eoi;
-  options.model.roundTrip = kRoundTrip;
-  options.model.byteTime = byteTime;
+void Transfers(benchmark::State& state, EmulatorOptions options, int readsAhead = prologix::Controller::kReadsAhead) {
+  options.model.roundTrip = kUsbRoundTrip;
   options.preciseTiming = true;
   prologix_emulator::Emulator emulator(options);
   std::string failure;
   prologix::Driver driver([&] { return prologix::OpenLink(*prologix::ParseEndpoint(emulator.Port())); },
-                          [&](const std::string& line) { failure = line; });
+                          [&](const std::string& line) { failure = line; }, {}, readsAhead);
   OneTransfer(driver);
   const auto before = emulator.counters();
   double wallNs = 0;
@@ -60,22 +67,57 @@ void Transfers(benchmark::State& state, EoiMode eoi, std::chrono::microseconds b
   if (!failure.empty()) state.SkipWithError(failure.c_str());
   const auto after = emulator.counters();
   const double transfers = static_cast<double>(state.iterations());
-  const double emulatorNs = static_cast<double>((after.simulatedTime - before.simulatedTime).count());
+  const double linkNs = static_cast<double>((after.linkTime - before.linkTime).count());
   state.counters["lines"] = static_cast<double>(after.lines - before.lines) / transfers;
-  state.counters["emulator_ms"] = emulatorNs / 1e6 / transfers;
-  state.counters["wall_over_emulator"] = wallNs / emulatorNs;
+  state.counters["link_ms"] = linkNs / 1e6 / transfers;
+  state.counters["wall_over_link"] = wallNs / linkNs;
+  if (options.model.kind == Kind::kAr488) {
+    state.counters["wall_over_serial"] = wallNs / 1e9 / transfers / kSerialSecondsOfATransfer;
+  }
 }
 
-// A link of 100 kB/s (10 µs a byte) besides the round trips.
-constexpr auto kByteTime = std::chrono::microseconds(10);
+EmulatorOptions PrologixUsb(EoiMode eoi, milliseconds latency) {
+  EmulatorOptions options;
+  options.eoi = eoi;
+  options.model.usbLatency = latency;
+  return options;
+}
 
-void BM_EoiEveryRecord(benchmark::State& state) { Transfers(state, EoiMode::kEveryRecord, kByteTime); }
-void BM_EoiAtTheEndOfTheBlock(benchmark::State& state) { Transfers(state, EoiMode::kEndOfBlock, kByteTime); }
-void BM_NoEoi(benchmark::State& state) { Transfers(state, EoiMode::kNever, kByteTime); }
+// An AR488 on an Arduino Uno that does not restart when its port opens
+// (one that does adds a second or two at every transfer).
+EmulatorOptions Ar488At115200(EoiMode eoi) {
+  EmulatorOptions options;
+  options.eoi = eoi;
+  options.model.kind = Kind::kAr488;
+  options.model.byteTime = kByteAt115200;
+  options.model.bothWays = true;
+  return options;
+}
 
-BENCHMARK(BM_EoiEveryRecord)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_EoiAtTheEndOfTheBlock)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_NoEoi)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+void BM_PrologixUsb16ms_EoiAtTheEnd(benchmark::State& state) {
+  Transfers(state, PrologixUsb(EoiMode::kEndOfBlock, milliseconds(16)));
+}
+void BM_PrologixUsb1ms_EoiAtTheEnd(benchmark::State& state) {
+  Transfers(state, PrologixUsb(EoiMode::kEndOfBlock, milliseconds(1)));
+}
+void BM_PrologixUsb1ms_EoiEveryRecord(benchmark::State& state) {
+  Transfers(state, PrologixUsb(EoiMode::kEveryRecord, milliseconds(1)));
+}
+void BM_PrologixUsb16ms_EoiEveryRecord(benchmark::State& state) {
+  Transfers(state, PrologixUsb(EoiMode::kEveryRecord, milliseconds(16)));
+}
+void BM_Ar488At115200_EoiAtTheEnd(benchmark::State& state) { Transfers(state, Ar488At115200(EoiMode::kEndOfBlock)); }
+// The reads the AR488 is given at once: 1, one at a time; 4, the driver's.
+void BM_Ar488At115200_EoiEveryRecord(benchmark::State& state) {
+  Transfers(state, Ar488At115200(EoiMode::kEveryRecord), static_cast<int>(state.range(0)));
+}
+
+BENCHMARK(BM_PrologixUsb16ms_EoiAtTheEnd)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PrologixUsb1ms_EoiAtTheEnd)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PrologixUsb1ms_EoiEveryRecord)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PrologixUsb16ms_EoiEveryRecord)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Ar488At115200_EoiAtTheEnd)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_Ar488At115200_EoiEveryRecord)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

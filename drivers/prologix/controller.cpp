@@ -1,7 +1,6 @@
 #include "drivers/prologix/controller.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 #include "drivers/prologix/escaping.h"
@@ -12,51 +11,38 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// The byte a controller adds to what it reads where EOI came (++eot_char):
+// EOT, which the recorder's text never holds. A byte of this value in an
+// instrument's data would be taken for an end.
+constexpr char kEoiMark = '\x04';
 // A Prologix takes ++read_tmo_ms from 1 to 3000; an AR488 takes more, but
-// the host waits out longer time-outs by asking again anyway.
+// a longer time-out of the program's is waited out by reading again.
 constexpr int kLongestControllerTimeoutMs = 3000;
-// Beyond the instrument's time-out, for the link's own delay.
-constexpr milliseconds kLinkAllowance{100};
-// A controller that has stopped reading answers a command within this.
+// The link's worst delay either way, with room to spare: a USB chip holds
+// bytes up to 16 ms, a busy computer more.
+constexpr milliseconds kLinkAllowance{250};
+// A controller that is not reading answers a question within this.
 constexpr milliseconds kAnswerLimit{2000};
-// However long the bytes of an interrupted read keep coming, the answer
-// must come within this; a controller that cannot be stopped is broken.
-constexpr milliseconds kStopLimit{10000};
 constexpr milliseconds kWriteLimit{2000};
-// A pause in a read's bytes of at least this (and of twice the longest one
-// seen in it) means the read has ended; at most the longer one, so that a
-// single hiccup of the computer does not slow every read after it.
-constexpr milliseconds kShortestEndingPause{2};
-constexpr milliseconds kLongestEndingPause{100};
-// Reads in a row that ended at the program's count before the next ones
-// are taken to end there too.
-constexpr int kEndingsBeforeNoWait = 8;
-// An AR488 keeps at most 128 bytes of a line; data longer than this goes
-// in several lines, EOI only with the last byte.
-constexpr std::size_t kDataBytesPerLine = 100;
-// After an Arduino's restart, earlier questions may still be answered.
-constexpr milliseconds kQuietAfterRestart{100};
+// What a controller keeps of what it has not yet taken while it is busy:
+// an AR488 on an Arduino, 63 bytes. The mark's room is kept free.
+constexpr std::string_view kMark = "++ver";
+constexpr std::size_t kControllerKeeps = 63;
+constexpr std::size_t kLineRoom = kControllerKeeps - (kMark.size() + 1);
+// Messages of at most this, each ended by EOI, are records: reads of them
+// are worth asking for ahead.
+constexpr std::size_t kLongestRecord = 64;
+constexpr int kRecordsBeforeReadingAhead = 2;
+// A read that has not ended after this much more, two of the recorder's
+// blocks, or this long, once the driver needs the controller back, never
+// will: the instrument talks on.
+constexpr std::size_t kLongestOutput = 64 * 1024;
+constexpr milliseconds kLongestEnding{30000};
 
-std::string Lowercase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
+int ControllerTimeoutMs(std::chrono::microseconds timeout) {
+  const auto ms = (timeout.count() + 999) / 1000;
+  return static_cast<int>(std::clamp<std::int64_t>(ms, 1, kLongestControllerTimeoutMs));
 }
-
-// A Prologix answers "Prologix GPIB-USB Controller version 6.107", an AR488
-// "AR488 GPIB controller, ver. 0.51.09, 20/06/2022" or a text its owner set
-// (AR488's manual advises one with "version 6" in it). A device that only
-// echoes what it gets is not a controller.
-bool IsVersionAnswer(std::string_view line) {
-  const std::string lower = Lowercase(line);
-  if (lower.find("++ver") != std::string::npos) return false;
-  return lower.find("version") != std::string::npos || lower.find("ver.") != std::string::npos;
-}
-
-// Only a Prologix writes its settings to its EEPROM as they change, unless
-// told not to; an AR488 takes any ++savecfg as an order to write them.
-bool IsPrologix(std::string_view version) { return Lowercase(version).find("prologix") != std::string::npos; }
 
 // What the device said, fit for one line of a message.
 std::string Quoted(std::string_view text) {
@@ -67,76 +53,153 @@ std::string Quoted(std::string_view text) {
   return "\"" + shown + (text.size() > 60 ? "...\"" : "\"");
 }
 
-int ControllerTimeoutMs(std::chrono::microseconds timeout) {
-  const auto ms = (timeout.count() + 999) / 1000;
-  return static_cast<int>(std::clamp<std::int64_t>(ms, 1, kLongestControllerTimeoutMs));
+}  // namespace
+
+Controller::Controller(std::unique_ptr<Link> link, int readsAhead)
+    : link_(std::move(link)), readsAhead_(std::max(1, readsAhead)) {}
+
+// ---- Lines out, and what is known done ----
+
+void Controller::SendLine(std::string_view line, LineKind kind) {
+  std::string bytes(line);
+  bytes += '\n';
+  MakeRoomFor(bytes.size(), kind);
+  link_->Write(bytes, Clock::now() + kWriteLimit);
+  ++linesSent_;
+  unconfirmed_.push_back({bytes.size(), kind});
+  unconfirmedBytes_ += bytes.size();
+  if (kind == LineKind::kMark) markSent_ = true;
 }
 
-// Where `answer` stands in `text` as a line of its own, and where that line
-// ends; nullopt while it has not arrived whole.
-std::optional<std::pair<std::size_t, std::size_t>> FindAnswerLine(const std::string& text, std::string_view answer) {
-  for (std::size_t from = 0;;) {
-    const std::size_t at = text.find(answer, from);
-    if (at == std::string::npos) return std::nullopt;
-    const std::size_t after = at + answer.size();
-    if (after < text.size() && text[after] == '\n') return std::make_pair(at, after + 1);
-    if (after + 1 < text.size() && text[after] == '\r' && text[after + 1] == '\n') return std::make_pair(at, after + 2);
-    from = at + 1;
+// Lines wait for the controller to confirm earlier ones until they fit in
+// what it keeps. Only reads are ever sent while a read may be running
+// (their room is looked at before), so the mark that confirms is safe.
+void Controller::MakeRoomFor(std::size_t bytes, LineKind kind) {
+  const std::size_t room = kind == LineKind::kMark ? kControllerKeeps : kLineRoom;
+  while (unconfirmedBytes_ + bytes > room && !unconfirmed_.empty()) AwaitMark();
+}
+
+// The controller has done the lines up to the first of `upTo`'s kind.
+void Controller::Confirm(LineKind upTo) {
+  while (!unconfirmed_.empty()) {
+    const SentLine line = unconfirmed_.front();
+    unconfirmed_.pop_front();
+    unconfirmedBytes_ -= line.bytes;
+    if (line.kind == upTo) return;
   }
 }
 
-}  // namespace
-
-Controller::Controller(std::unique_ptr<Link> link) : link_(std::move(link)) {}
-
-void Controller::SendLine(std::string_view line) {
-  std::string bytes(line);
-  bytes += '\n';
-  link_->Write(bytes, Clock::now() + kWriteLimit);
-  ++linesSent_;
-}
+// ---- Start-up ----
 
 void Controller::Start(const StartupTimes& times) {
+  Identify(times);
+  if (firmware_.family == Family::kAr488) {
+    CheckAr488();
+    if (echoes_) TurnVerboseOff();
+  }
+  Configure();
+}
+
+// First any answer to ++ver, asked again while an Arduino restarts; then
+// ++ver real, which an AR488 answers with its own version whatever its
+// owner made ++ver say, and a setting's value, which every controller
+// answers and which marks the end of what came before.
+void Controller::Identify(const StartupTimes& times) {
   const auto begin = Clock::now();
   const auto limit = begin + times.limit;
   std::string seen;
-  int asked = 0;
-  while (version_.empty() && Clock::now() < limit) {
-    SendLine("++ver");
+  for (int asked = 0; firmware_.versionAnswer.empty() && Clock::now() < limit;) {
+    link_->Write(std::string(kMark) + '\n', Clock::now() + kWriteLimit);
+    ++linesSent_;
     const auto until = std::min(limit, ++asked == 1 ? begin + times.firstAnswer : Clock::now() + times.askAgainEvery);
-    while (auto line = AwaitLine(until, &seen)) {
-      if (IsVersionAnswer(*line)) {
-        version_ = *line;
+    while (const auto line = AwaitLine(until)) {
+      seen += *line + '\n';
+      if (const std::string answer = CleanedAnswer(*line); CanBeVersionAnswer(answer)) {
+        firmware_.versionAnswer = answer;
         break;
       }
     }
   }
-  if (version_.empty()) {
-    seen += unread_;
-    if (seen.find_first_not_of(" \r\n") == std::string::npos) {
+  const auto notAController = [&] {
+    return LinkError(PortName() + " answers " + Quoted(seen + inbox_) +
+                     ", not as a Prologix-compatible GPIB controller: name the port of the GPIB adapter instead");
+  };
+  if (firmware_.versionAnswer.empty()) {
+    if ((seen + inbox_).find_first_not_of(" \r\n") == std::string::npos) {
       throw LinkError(PortName() +
                       " does not answer ++ver: check that it is the Prologix or AR488 GPIB adapter, that it is "
                       "plugged in and powered, and for an AR488 that it runs at 115200 baud");
     }
-    throw LinkError(PortName() + " answers " + Quoted(seen) +
-                    ", not as a Prologix-compatible GPIB controller: name the port of the GPIB adapter instead");
+    throw notAController();
   }
-  if (asked > 1) DropUntilQuiet(kQuietAfterRestart, limit + kAnswerLimit);
-  Configure();
+
+  for (const char* question : {"++ver real", "++eoi"}) {
+    link_->Write(std::string(question) + '\n', Clock::now() + kWriteLimit);
+    ++linesSent_;
+  }
+  const auto until = Clock::now() + kAnswerLimit;
+  for (;;) {
+    const auto line = AwaitLine(until);
+    if (!line) throw notAController();
+    seen += *line + '\n';
+    const std::string answer = CleanedAnswer(*line);
+    if (answer == "0" || answer == "1") break;
+    if (answer == "++ver real" || answer == "++eoi") echoes_ = true;
+    if (const auto version = Ar488VersionIn(answer)) {
+      firmware_.family = Family::kAr488;
+      firmware_.ar488Version = *version;
+    }
+  }
+}
+
+void Controller::CheckAr488() {
+  if (!VersionBefore(firmware_.ar488Version, kFirstAr488WithEoiOnTheLastByte)) return;
+  throw LinkError(PortName() + ": the AR488 there runs firmware " + firmware_.ar488Version +
+                  ", which raises EOI after the last byte it writes instead of with it, so the recorder would "
+                  "never take a command: update the AR488 to version " +
+                  std::string(kFirstAr488WithEoiOnTheLastByte) + " or later");
+}
+
+// An AR488 left in verbose mode echoes what it is sent and adds prompts
+// to its answers, and to what it reads. ++verbose turns it over.
+void Controller::TurnVerboseOff() {
+  for (int turns = 0; turns < 2; ++turns) {
+    link_->Write("++verbose\n", Clock::now() + kWriteLimit);
+    ++linesSent_;
+    const auto until = Clock::now() + kAnswerLimit;
+    std::string answer;
+    while (answer != "Verbose: OFF" && answer != "Verbose: ON") {
+      const auto line = AwaitLine(until);
+      if (!line) StoppedAnswering();
+      answer = CleanedAnswer(*line);
+    }
+    if (answer == "Verbose: OFF") return;
+  }
+  throw LinkError(PortName() + ": the AR488 there stays in verbose mode: send it ++verbose in a terminal, then try again");
 }
 
 void Controller::Configure() {
-  // First, so that none of the settings below is written to the EEPROM.
-  if (IsPrologix(version_)) SendLine("++savecfg 0");
-  for (const char* command : {"++mode 1", "++auto 0", "++eoi 1", "++eos 3", "++eot_enable 0"}) SendLine(command);
+  // First, so that none of the settings below is written to the EEPROM; an
+  // AR488 would write them all at once.
+  if (firmware_.family == Family::kPrologix) SendLine("++savecfg 0");
+  for (const char* command : {"++mode 1", "++auto 0", "++eoi 1", "++eos 3", "++eot_enable 1"}) SendLine(command);
+  SendLine("++eot_char " + std::to_string(static_cast<int>(kEoiMark)));
+  // No handshake words among the bytes read, no polls of its own.
+  if (firmware_.family == Family::kAr488) {
+    for (const char* command : {"++flags 0", "++srqauto 0"}) SendLine(command);
+  }
   eoi_ = true;
+  listening_.reset();
+  readTimeoutMs_ = 0;
   // Whatever the controller said before this answer is not for the program.
-  Finish();
+  AwaitMark();
 }
+
+// ---- Settings in use ----
 
 void Controller::SelectAddress(const Address& address) {
   if (listening_ == address) return;
-  StopReading();
+  EndReads();
   // Appended piece by piece: "text" + std::to_string(...) draws a false
   // -Wrestrict warning from MinGW-w64's GCC 12.
   std::string command = "++addr ";
@@ -151,208 +214,313 @@ void Controller::SelectAddress(const Address& address) {
 
 void Controller::SetReadTimeout(int milliseconds) {
   if (readTimeoutMs_ == milliseconds) return;
-  StopReading();
+  EndReads();
   SendLine("++read_tmo_ms " + std::to_string(milliseconds));
   readTimeoutMs_ = milliseconds;
 }
 
 void Controller::SetEoi(bool on) {
   if (eoi_ == on) return;
-  StopReading();
+  EndReads();
   SendLine(on ? "++eoi 1" : "++eoi 0");
   eoi_ = on;
 }
 
-void Controller::StartRead() {
-  SendLine("++read eoi");
-  reading_ = true;
-  talker_ = *listening_;
-  readSent_ = Clock::now();
-  lastByte_.reset();
-  longestPause_ = {};
-  talksOn_ = false;
-}
-
-// The read's bytes still on their way belong to its address; the answer to
-// ++ver marks where they end, and the command stops a read that would go
-// on for ever.
-void Controller::StopReading() {
-  if (!reading_) return;
-  reading_ = false;
-  std::string rest;
-  SendLine("++ver");
-  AwaitAnswer(version_, &rest);
-  readAhead_[talker_] += rest;
-}
+// ---- Reads ----
 
 Controller::ReadOutcome Controller::Read(const Address& address, char* buffer, std::size_t count,
                                          std::chrono::microseconds timeout) {
+  if (count == 0) return {};
+  if (!reads_.empty() && reads_.front().talker != address) EndReads();
   SelectAddress(address);
   SetReadTimeout(ControllerTimeoutMs(timeout));
-  std::string& ahead = readAhead_[address];
-  if (ahead.size() < count) Gather(ahead, count, Clock::now() + timeout + kLinkAllowance);
-  const std::size_t served = std::min(count, ahead.size());
-  std::copy_n(ahead.data(), served, buffer);
-  ahead.erase(0, served);
-  return {served, served < count};
-}
-
-void Controller::Gather(std::string& ahead, std::size_t count, Clock::time_point deadline) {
-  waitBegan_ = Clock::now();
-  if (reading_ && !ReadGoesOn(ahead, count)) reading_ = false;
-  while (ahead.size() < count) {
-    if (!reading_) StartRead();
-    if (Receive(ahead, std::min(deadline, EndOfReadWait())) > 0) continue;
-    if (Clock::now() >= deadline) return;
-    // Ended: at EOI, or at the controller's own time-out.
-    reading_ = false;
-  }
-  if (ahead.size() > count) talksOn_ = true;
-}
-
-// Whether the last read is still running. It is when it went on past what
-// was asked of it before; it is not when it gave exactly that, unless more
-// arrives within the link's usual pause. An instrument whose reads have
-// ended at the program's counts time after time (EOI after every record)
-// is not waited for any more: were a read still running, the next ++read
-// would stop it between two bytes and the rest would come to that one.
-bool Controller::ReadGoesOn(std::string& ahead, std::size_t count) {
-  if (ahead.size() >= count || talksOn_) return true;
-  if (readsEndedAtCount_ >= kEndingsBeforeNoWait) return false;
-  const auto grace = std::min<Clock::duration>(2 * usualPause_, kLongestEndingPause);
-  if (Receive(ahead, Clock::now() + grace) == 0) {
-    ++readsEndedAtCount_;
-    return false;
-  }
-  readsEndedAtCount_ = 0;
-  talksOn_ = true;
-  return true;
-}
-
-Clock::time_point Controller::EndOfReadWait() const {
-  // The controller waits its ++read_tmo_ms for the first byte.
-  if (!lastByte_) return readSent_ + milliseconds(readTimeoutMs_) + kLinkAllowance;
-  const auto pause = std::clamp<Clock::duration>(2 * longestPause_, kShortestEndingPause, kLongestEndingPause);
-  return std::max(*lastByte_, waitBegan_) + pause;
-}
-
-std::size_t Controller::Receive(std::string& into, Clock::time_point until) {
-  char chunk[4096];
-  const std::size_t got = link_->ReadSome(chunk, sizeof chunk, until);
-  if (got == 0) return 0;
-  into.append(chunk, got);
-  if (reading_) {
-    const auto now = Clock::now();
-    if (lastByte_) {
-      const auto pause = now - std::max(*lastByte_, waitBegan_);
-      longestPause_ = std::max(longestPause_, pause);
-      // A moving average: one hiccup of the computer fades out.
-      usualPause_ = (3 * usualPause_ + pause) / 4;
-    }
-    lastByte_ = now;
-  }
-  return got;
-}
-
-void Controller::AwaitAnswer(std::string_view answer, std::string* before) {
-  const auto hardLimit = Clock::now() + kStopLimit;
-  auto quietLimit = Clock::now() + kAnswerLimit;
+  const auto deadline = Clock::now() + timeout + kLinkAllowance;
+  Received& got = received_[address];
   for (;;) {
-    if (const auto line = FindAnswerLine(unread_, answer)) {
-      if (before != nullptr) before->assign(unread_, 0, line->first);
-      // Nothing was asked after this answer: what follows it is stray.
-      unread_.clear();
+    Sort();
+    // A read that has given exactly the count still tells whether EOI came
+    // with its last byte: with the next byte, or the mark, or its end.
+    const bool idle = reads_.empty();
+    if (got.EndWithin(count) || got.Size() > count || (got.Size() == count && idle)) break;
+    if (got.Size() < count) StartReads(address);
+    if (Clock::now() >= deadline) break;
+    Pump(deadline);
+  }
+  const Received::Taken taken = got.Take(buffer, count);
+  // The controller goes on with the next records while the program works.
+  if (!reads_.empty()) StartReads(address);
+  return {taken.count, taken.end, !taken.end && taken.count < count};
+}
+
+// One read at a time; an AR488 is given more at once while the instrument
+// ends every record with EOI, as many as fit in what it keeps, so that it
+// never waits for the computer between two. Reads ahead are never waited
+// for here.
+void Controller::StartReads(const Address& address) {
+  const bool ahead = firmware_.family == Family::kAr488 && InstrumentEndsEveryRecord(address);
+  const std::size_t wanted = ahead ? static_cast<std::size_t>(readsAhead_) : 1;
+  // With ++eoi 1 an AR488 ends every read at EOI.
+  const std::string_view command = firmware_.family == Family::kAr488 && eoi_ == true ? "++read" : "++read eoi";
+  while (reads_.size() < wanted) {
+    if (!reads_.empty() && (markSent_ || unconfirmedBytes_ + command.size() + 1 > kLineRoom)) return;
+    SendLine(command, LineKind::kRead);
+    reads_.push_back({address, milliseconds(readTimeoutMs_), Clock::now()});
+  }
+}
+
+bool Controller::InstrumentEndsEveryRecord(const Address& address) const {
+  const auto found = shortMessages_.find(address);
+  return found != shortMessages_.end() && found->second >= kRecordsBeforeReadingAhead;
+}
+
+// Before anything but a read goes to the controller. An AR488 is asked the
+// mark behind its reads; a Prologix is left alone until its read ends.
+void Controller::EndReads() {
+  if (reads_.empty()) return;
+  if (firmware_.family == Family::kAr488) return AwaitMark();
+  bytesWhileEnding_ = 0;
+  const auto start = Clock::now();
+  while (!reads_.empty()) {
+    if (bytesWhileEnding_ > kLongestOutput || Clock::now() - start > kLongestEnding) NeverEnds();
+    const PendingRead& front = reads_.front();
+    Pump(std::min(front.lastSign + front.timeout + kLinkAllowance, start + kLongestEnding));
+  }
+}
+
+// The mark's answer comes once the controller has done everything asked
+// before it, reads included.
+void Controller::AwaitMark() {
+  if (!markSent_) SendLine(kMark, LineKind::kMark);
+  const auto quietLimit = [this] {
+    milliseconds limit = kAnswerLimit;
+    for (const PendingRead& read : reads_) limit += read.timeout + kLinkAllowance;
+    return limit;
+  };
+  const auto start = Clock::now();
+  auto quietUntil = start + quietLimit();
+  bytesWhileEnding_ = 0;
+  for (;;) {
+    Sort();
+    std::size_t length = 0;
+    if (const auto at = reads_.empty() ? FindMarkAnswer(&length) : std::nullopt) {
+      inbox_.erase(0, *at + length);
+      markSent_ = false;
+      Confirm(LineKind::kMark);
       return;
     }
-    const auto until = std::min(quietLimit, hardLimit);
-    if (Clock::now() >= until) {
-      throw LinkError(PortName() +
-                      " stopped answering the GPIB controller's commands: unplug the adapter, plug "
-                      "it in again and try again");
+    if (Clock::now() >= quietUntil) StoppedAnswering();
+    if (bytesWhileEnding_ > kLongestOutput || Clock::now() - start > kLongestEnding) {
+      if (reads_.empty()) StoppedAnswering();
+      NeverEnds();
     }
-    if (Receive(unread_, until) > 0) quietLimit = Clock::now() + kAnswerLimit;
+    const std::size_t before = inbox_.size() + bytesWhileEnding_;
+    Pump(quietUntil);
+    if (inbox_.size() + bytesWhileEnding_ != before) quietUntil = Clock::now() + quietLimit();
   }
 }
 
-std::optional<std::string> Controller::AwaitLine(Clock::time_point until, std::string* seen) {
+void Controller::Pump(Clock::time_point until) {
+  if (!reads_.empty() && firmware_.family == Family::kPrologix) {
+    const PendingRead& front = reads_.front();
+    until = std::min(until, front.lastSign + front.timeout + kLinkAllowance);
+  }
+  char chunk[4096];
+  const std::size_t got = link_->ReadSome(chunk, sizeof chunk, until);
+  inbox_.append(chunk, got);
+  Sort();
+}
+
+// What has come belongs to the reads under way, in order, up to the mark's
+// answer when one is on its way; the rest is answers.
+void Controller::Sort() {
+  ExpireReads(Clock::now());
+  if (reads_.empty() || inbox_.empty()) return;
+  std::size_t length = 0;
+  std::size_t usable = inbox_.size();
+  std::optional<std::size_t> answer;
+  if (markSent_) {
+    answer = FindMarkAnswer(&length);
+    if (answer) {
+      usable = *answer;
+    } else {
+      // The start of the answer may be here already: keep it back.
+      const std::string whole = firmware_.versionAnswer + "\r\n";
+      for (std::size_t keep = std::min(whole.size() - 1, inbox_.size()); keep > 0; --keep) {
+        if (inbox_.compare(inbox_.size() - keep, keep, whole, 0, keep) == 0) {
+          usable -= keep;
+          break;
+        }
+      }
+    }
+  }
+  std::size_t used = 0;
+  while (used < usable && !reads_.empty()) {
+    const std::size_t mark = inbox_.find(kEoiMark, used);
+    const std::size_t stop = std::min(mark, usable);
+    TakeReadBytes(std::string_view(inbox_).substr(used, stop - used));
+    used = stop;
+    if (mark < usable) {
+      EndFrontRead(true);
+      ++used;
+    }
+  }
+  // Reads still open when the mark's answer came ended without EOI.
+  if (answer && used == usable) {
+    while (!reads_.empty()) EndFrontRead(false);
+  }
+  inbox_.erase(0, used);
+}
+
+void Controller::TakeReadBytes(std::string_view bytes) {
+  if (bytes.empty()) return;
+  PendingRead& front = reads_.front();
+  received_[front.talker].Append(bytes);
+  front.lastSign = Clock::now();
+  bytesOfFrontRead_ += bytes.size();
+  bytesWhileEnding_ += bytes.size();
+}
+
+void Controller::EndFrontRead(bool atEoi) {
+  const Address talker = reads_.front().talker;
+  reads_.pop_front();
+  if (atEoi) received_[talker].MarkEnd();
+  int& records = shortMessages_[talker];
+  records = atEoi && bytesOfFrontRead_ > 0 && bytesOfFrontRead_ <= kLongestRecord ? records + 1 : 0;
+  bytesOfFrontRead_ = 0;
+  Confirm(LineKind::kRead);
+  // The next read, already asked for, starts now.
+  if (!reads_.empty()) reads_.front().lastSign = std::max(reads_.front().lastSign, Clock::now());
+}
+
+// A Prologix read with no byte for its whole time-out, and the link's
+// worst delay, is over: the controller stopped it.
+void Controller::ExpireReads(Clock::time_point now) {
+  if (firmware_.family != Family::kPrologix) return;
+  while (!reads_.empty() && now >= reads_.front().lastSign + reads_.front().timeout + kLinkAllowance) {
+    EndFrontRead(false);
+  }
+}
+
+std::optional<std::size_t> Controller::FindMarkAnswer(std::size_t* lineLength) const {
+  const std::string& answer = firmware_.versionAnswer;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = inbox_.find(answer, from);
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t after = at + answer.size();
+    if (after < inbox_.size() && inbox_[after] == '\n') {
+      *lineLength = answer.size() + 1;
+      return at;
+    }
+    if (after + 1 < inbox_.size() && inbox_[after] == '\r' && inbox_[after + 1] == '\n') {
+      *lineLength = answer.size() + 2;
+      return at;
+    }
+    from = at + 1;
+  }
+}
+
+std::optional<std::string> Controller::AwaitLine(Clock::time_point until) {
   for (;;) {
-    if (const auto end = unread_.find('\n'); end != std::string::npos) {
-      std::string line = unread_.substr(0, end);
-      unread_.erase(0, end + 1);
-      if (seen != nullptr) *seen += line + '\n';
+    if (const auto end = inbox_.find('\n'); end != std::string::npos) {
+      std::string line = inbox_.substr(0, end);
+      inbox_.erase(0, end + 1);
       if (!line.empty() && line.back() == '\r') line.pop_back();
       return line;
     }
-    if (Clock::now() >= until || Receive(unread_, until) == 0) return std::nullopt;
+    if (Clock::now() >= until) return std::nullopt;
+    char chunk[4096];
+    inbox_.append(chunk, link_->ReadSome(chunk, sizeof chunk, until));
   }
 }
 
-void Controller::DropUntilQuiet(std::chrono::milliseconds quiet, Clock::time_point limit) {
-  unread_.clear();
-  std::string dropped;
-  while (Clock::now() < limit && Receive(dropped, std::min(limit, Clock::now() + quiet)) > 0) dropped.clear();
+void Controller::StoppedAnswering() const {
+  throw LinkError(PortName() +
+                  " stopped answering the GPIB controller's commands: unplug the adapter, plug it in again and try "
+                  "again");
 }
+
+void Controller::NeverEnds() const {
+  const int address = reads_.empty() ? 0 : reads_.front().talker.primary;
+  throw LinkError(PortName() + ": the instrument at GPIB address " + std::to_string(address) +
+                  " goes on sending without EOI, and a Prologix or AR488 controller cannot stop a read: use a GPIB "
+                  "card for it, or have it end what it sends with EOI");
+}
+
+// ---- Writes and the other commands ----
 
 void Controller::Write(const Address& address, std::string_view data, bool endWithEoi) {
+  EndReads();
   SelectAddress(address);
-  StopReading();
   // What the instrument had not yet sent on any address may change with
-  // what it is told: the next read asks it afresh.
-  for (auto& [unused, ahead] : readAhead_) ahead.clear();
-  for (std::size_t at = 0; at < data.size(); at += kDataBytesPerLine) {
-    const std::string_view part = data.substr(at, kDataBytesPerLine);
-    SetEoi(endWithEoi && at + part.size() == data.size());
-    SendLine(EscapeData(part));
+  // what it is told, and how it ends it too: the next read asks it afresh,
+  // and asks for no more than one read until it has seen records again.
+  for (auto& [unused, ahead] : received_) ahead.Clear();
+  shortMessages_.clear();
+  // Lines that fit in what the controller keeps, escapes included; EOI
+  // only with the last byte.
+  for (std::size_t at = 0; at < data.size();) {
+    std::size_t end = at;
+    for (std::size_t escaped = 0; end < data.size(); ++end) {
+      const std::size_t size = EscapeData(data.substr(end, 1)).size();
+      if (escaped + size + 1 > kLineRoom) break;
+      escaped += size;
+    }
+    SetEoi(endWithEoi && end == data.size());
+    SendLine(EscapeData(data.substr(at, end - at)));
+    at = end;
   }
+  // Done only once the controller has sent it on.
+  AwaitMark();
 }
 
 void Controller::Clear(const Address& address) {
+  EndReads();
   SelectAddress(address);
-  StopReading();
   SendLine("++clr");
-  readAhead_[address].clear();
+  received_[address].Clear();
 }
 
 void Controller::GoToLocal(const Address& address) {
+  EndReads();
   SelectAddress(address);
-  StopReading();
   SendLine("++loc");
-  readAhead_.erase(address);
+  received_.erase(address);
+  shortMessages_.erase(address);
 }
 
 void Controller::Trigger(const Address& address) {
+  EndReads();
   SelectAddress(address);
-  StopReading();
   SendLine("++trg");
 }
 
 std::optional<unsigned char> Controller::SerialPoll(const Address& address, std::chrono::microseconds timeout) {
+  EndReads();
   SelectAddress(address);
   SetReadTimeout(ControllerTimeoutMs(timeout));
-  StopReading();
   SendLine("++spoll");
-  if (const auto line = AwaitLine(Clock::now() + timeout + kLinkAllowance, nullptr)) {
+  SendLine(kMark, LineKind::kMark);
+  const auto until = Clock::now() + timeout + kAnswerLimit;
+  std::optional<unsigned char> status;
+  while (const auto line = AwaitLine(until)) {
+    const std::string answer = CleanedAnswer(*line);
+    if (answer == firmware_.versionAnswer) {
+      markSent_ = false;
+      Confirm(LineKind::kMark);
+      return status;
+    }
     unsigned value = 0;
-    const auto [end, error] = std::from_chars(line->data(), line->data() + line->size(), value);
-    if (error == std::errc() && end == line->data() + line->size() && value <= 255) {
-      return static_cast<unsigned char>(value);
+    const auto [end, error] = std::from_chars(answer.data(), answer.data() + answer.size(), value);
+    if (error == std::errc() && end == answer.data() + answer.size() && value <= 255) {
+      status = static_cast<unsigned char>(value);
     }
   }
-  // An answer that comes late must not be taken for data.
-  SendLine("++ver");
-  AwaitAnswer(version_, nullptr);
-  return std::nullopt;
+  StoppedAnswering();
 }
 
 void Controller::Finish() {
-  StopReading();
-  SendLine("++ver");
-  AwaitAnswer(version_, nullptr);
-}
-
-std::size_t Controller::ReadAhead(const Address& address) const {
-  const auto found = readAhead_.find(address);
-  return found == readAhead_.end() ? 0 : found->second.size();
+  EndReads();
+  AwaitMark();
 }
 
 }  // namespace prologix

@@ -2,27 +2,38 @@
 // GPIB-USB and GPIB-ETHERNET, AR488) over its link: start-up, addressing,
 // reads, writes, device clear, go to local, trigger and serial poll.
 //
-// A GPIB read on a card stops at its count; a controller's ++read stops only
-// at EOI or at its own time-out. So what a controller reads is kept per
-// address, and every read of the program is served its exact count from it,
-// which gives the program the byte stream a card would give whatever the
-// instrument does with EOI. When bytes are still arriving for a read, the
-// next read waits for them; when a read seems to have ended, the next one
-// asks for more. Asking while the last read still runs costs a command but
-// loses nothing: a command stops the read between two bytes, and the
-// instrument keeps the bytes that were not yet taken from it.
+// Three rules hold it together, because real controllers give no more:
+// - A read on a card stops at its count; a controller's ++read stops only
+//   at EOI, or when the instrument has sent nothing for the read's
+//   time-out. The driver asks for reads that end at EOI, has the
+//   controller mark EOI in the stream (++eot_char), keeps what it reads
+//   per address and serves every read of the program its count, or fewer
+//   with END where a message ended.
+// - A read's end is known from the stream, never from a pause (a USB chip
+//   holds bytes back for up to 16 ms): from its EOI mark, or from the
+//   answer to a question asked behind it, which comes only once the read
+//   is over. An AR488 keeps that question in its receive buffer while it
+//   reads; nothing is sent to a Prologix while a read may be running, so a
+//   read there without EOI ends only when a whole time-out of the
+//   controller's, and the link's worst delay, have passed with no byte.
+// - The controller keeps what it has not taken yet in a buffer that may be
+//   small (an AR488's holds 63 bytes) while it is busy (a read, ++mode 1):
+//   never more unconfirmed bytes go its way than fit.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "drivers/prologix/firmware.h"
 #include "drivers/prologix/link.h"
+#include "drivers/prologix/received.h"
 
 namespace prologix {
 
@@ -42,24 +53,28 @@ struct StartupTimes {
 
 class Controller {
  public:
-  explicit Controller(std::unique_ptr<Link> link);
+  // `readsAhead`: how many reads an AR488 may be given at once when the
+  // instrument ends every record with EOI (1: one at a time).
+  explicit Controller(std::unique_ptr<Link> link, int readsAhead = kReadsAhead);
 
-  // Waits for the controller to answer ++ver, drops whatever it said before
-  // (an AR488's greeting), and sets it up: controller mode, no reading after
-  // writes, EOI on the last byte written, nothing appended to writes or
-  // reads, and on a Prologix no settings written to its EEPROM. Throws
-  // LinkError, naming the port.
+  // Waits for the controller to answer ++ver, finds out which it is,
+  // refuses an AR488 too old to write as the instrument needs, turns its
+  // verbose mode off, and sets it up: controller mode, no reading after
+  // writes, EOI on the last byte written, nothing appended to writes, EOI
+  // marked in what it reads, and on a Prologix no settings written to its
+  // EEPROM. Throws LinkError, naming the port.
   void Start(const StartupTimes& times = {});
-  const std::string& Version() const { return version_; }
+  const Firmware& Identity() const { return firmware_; }
 
   struct ReadOutcome {
     std::size_t count = 0;
-    bool timedOut = false;
+    bool end = false;       // the last byte came with EOI
+    bool timedOut = false;  // fewer than asked, and no EOI, within `timeout`
   };
-  // Up to `count` bytes of `address`; fewer only when nothing more came
-  // within `timeout`.
+  // Up to `count` bytes of `address`, fewer when a message ends first.
   ReadOutcome Read(const Address& address, char* buffer, std::size_t count, std::chrono::microseconds timeout);
-  // The bytes as they are, EOI with the last one when `endWithEoi`.
+  // The bytes as they are, EOI with the last one when `endWithEoi`; returns
+  // once the controller has sent them on.
   void Write(const Address& address, std::string_view data, bool endWithEoi);
   void Clear(const Address& address);
   void GoToLocal(const Address& address);
@@ -71,57 +86,78 @@ class Controller {
   // is lost when the link closes.
   void Finish();
 
-  // Bytes read from `address` and not yet handed out.
-  std::size_t ReadAhead(const Address& address) const;
   // Lines sent to the controller since it was started: commands and data.
   std::int64_t LinesSent() const { return linesSent_; }
   const std::string& PortName() const { return link_->Name(); }
 
+  static constexpr int kReadsAhead = 4;
+
  private:
-  void SendLine(std::string_view line);
+  enum class LineKind { kCommand, kRead, kMark };
+  struct SentLine {
+    std::size_t bytes;
+    LineKind kind;
+  };
+  struct PendingRead {
+    Address talker;
+    std::chrono::milliseconds timeout;
+    // Since when the read is known to wait for the instrument: when it was
+    // sent, then each byte of it.
+    Clock::time_point lastSign;
+  };
+
+  void SendLine(std::string_view line, LineKind kind = LineKind::kCommand);
+  void MakeRoomFor(std::size_t bytes, LineKind kind);
+  void Confirm(LineKind upTo);
+  void Identify(const StartupTimes& times);
+  void CheckAr488();
+  void TurnVerboseOff();
+  void Configure();
   void SelectAddress(const Address& address);
   void SetReadTimeout(int milliseconds);
   void SetEoi(bool on);
-  void StartRead();
-  void StopReading();
-  void Gather(std::string& ahead, std::size_t count, Clock::time_point deadline);
-  bool ReadGoesOn(std::string& ahead, std::size_t count);
-  Clock::time_point EndOfReadWait() const;
-  std::size_t Receive(std::string& into, Clock::time_point until);
-  void AwaitAnswer(std::string_view answer, std::string* before);
-  std::optional<std::string> AwaitLine(Clock::time_point until, std::string* seen);
-  void DropUntilQuiet(std::chrono::milliseconds quiet, Clock::time_point limit);
-  void Configure();
+  void StartReads(const Address& address);
+  bool InstrumentEndsEveryRecord(const Address& address) const;
+  void EndReads();
+  void AwaitMark();
+  void Pump(Clock::time_point until);
+  void Sort();
+  void TakeReadBytes(std::string_view bytes);
+  void EndFrontRead(bool atEoi);
+  void ExpireReads(Clock::time_point now);
+  std::optional<std::string> AwaitLine(Clock::time_point until);
+  std::optional<std::size_t> FindMarkAnswer(std::size_t* lineLength) const;
+  [[noreturn]] void StoppedAnswering() const;
+  [[noreturn]] void NeverEnds() const;
 
   std::unique_ptr<Link> link_;
-  std::string version_;
+  int readsAhead_;
+  Firmware firmware_;
+  // An AR488 left in verbose mode echoes what it gets.
+  bool echoes_ = false;
   std::int64_t linesSent_ = 0;
-  // Bytes received and not yet sorted into lines or read-ahead.
-  std::string unread_;
+
+  // Bytes received and not yet sorted into reads or answers.
+  std::string inbox_;
+  // Lines sent whose work the controller has not yet been seen to finish.
+  std::deque<SentLine> unconfirmed_;
+  std::size_t unconfirmedBytes_ = 0;
+  // Reads asked for and not yet seen to end, all of one address.
+  std::deque<PendingRead> reads_;
+  // A mark (++ver) is on its way; its answer ends every read before it.
+  bool markSent_ = false;
+  // Bytes received while waiting for reads to end: an instrument that
+  // never stops talking keeps a read going for ever.
+  std::size_t bytesWhileEnding_ = 0;
 
   std::optional<Address> listening_;  // the address set with ++addr
   int readTimeoutMs_ = 0;             // 0: not set yet
   std::optional<bool> eoi_;
-  std::map<Address, std::string> readAhead_;
-
-  // The ++read last sent, while it may still be running.
-  bool reading_ = false;
-  Address talker_;
-  Clock::time_point readSent_;
-  std::optional<Clock::time_point> lastByte_;
-  // When the program last asked for bytes: pauses before it are its own.
-  Clock::time_point waitBegan_;
-  // The longest pause between two arrivals of this read: the link's own
-  // rhythm (a USB adapter sends in bursts), not a sign that the read ended.
-  Clock::duration longestPause_{};
-  // The usual pause between arrivals while a read runs, over all reads: how
-  // soon the next byte of a read that goes on shows.
-  Clock::duration usualPause_{};
-  // The read went on past the count asked for: the instrument is talking
-  // on, so a pause is waited out instead of asking again.
-  bool talksOn_ = false;
-  // Reads in a row found to have ended at the program's count.
-  int readsEndedAtCount_ = 0;
+  std::map<Address, Received> received_;
+  // Reads in a row of each address that ended at EOI within a record's
+  // length: an instrument that ends every record.
+  std::map<Address, int> shortMessages_;
+  std::size_t bytesOfFrontRead_ = 0;
 };
 
 }  // namespace prologix

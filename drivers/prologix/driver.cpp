@@ -27,8 +27,8 @@ constexpr Status kBadArgument{kErr, gpib::kEarg, 0};
 
 }  // namespace
 
-Driver::Driver(Opener opener, Reporter reporter, StartupTimes times)
-    : opener_(std::move(opener)), reporter_(std::move(reporter)), times_(times) {}
+Driver::Driver(Opener opener, Reporter reporter, StartupTimes times, int readsAhead)
+    : opener_(std::move(opener)), reporter_(std::move(reporter)), times_(times), readsAhead_(readsAhead) {}
 
 Driver::~Driver() = default;
 
@@ -50,7 +50,7 @@ void Driver::LinkFailed(const std::string& why) {
 bool Driver::StartController() {
   if (controller_) return true;
   try {
-    auto controller = std::make_unique<Controller>(opener_());
+    auto controller = std::make_unique<Controller>(opener_(), readsAhead_);
     controller->Start(times_);
     controller_ = std::move(controller);
     return true;
@@ -131,12 +131,14 @@ std::int32_t Driver::ibrd(std::int32_t ud, void* buffer, std::int32_t count) {
     const auto outcome = controller.Read(device.address, static_cast<char*>(buffer), static_cast<std::size_t>(count),
                                          *TimeoutOfCode(device.timeoutCode));
     const auto got = static_cast<std::int32_t>(outcome.count);
-    return outcome.timedOut ? Status{kTimedOut, gpib::kEabo, got} : Status{kCmpl, 0, got};
+    if (outcome.timedOut) return Status{kTimedOut, gpib::kEabo, got};
+    return Status{kCmpl | (outcome.end ? gpib::kIbstaEnd : 0), 0, got};
   });
 }
 
 std::int32_t Driver::ibwrt(std::int32_t ud, const void* buffer, std::int32_t count) {
   if (count < 0 || (buffer == nullptr && count > 0)) return Set(kBadArgument);
+  // A line the controller did not take throws, and fails the call.
   return OnDevice(ud, [&](Controller& controller, const Device& device) {
     controller.Write(device.address,
                      std::string_view(static_cast<const char*>(buffer), static_cast<std::size_t>(count)), device.eoi);

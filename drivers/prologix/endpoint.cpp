@@ -2,16 +2,11 @@
 
 #include <charconv>
 
+#include "drivers/prologix/trimmed.h"
+
 namespace prologix {
 
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
 
 std::optional<std::uint16_t> PortNumber(std::string_view digits) {
   unsigned value = 0;

@@ -13,103 +13,23 @@
 #include <string>
 #include <vector>
 
-#include "drivers/prologix/driver.h"
 #include "drivers/prologix/endpoint.h"
 #include "drivers/prologix/escaping.h"
+#include "drivers/prologix/firmware.h"
+#include "drivers/prologix/received.h"
 #include "drivers/prologix/settings_file.h"
 #include "drivers/prologix/timeout_code.h"
-#include "gpib/gpib_status.h"
-#include "sim/instrument.h"
-#include "sim/sim_config.h"
-#include "tests/prologix/emulator/emulator.h"
+#include "tests/prologix/driver_on_emulator.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/simulator.h"
 
 namespace {
 
-using prologix_emulator::Emulator;
-using prologix_emulator::EmulatorOptions;
+using namespace prologix_testing;
 using prologix_emulator::EoiMode;
 using prologix_emulator::Kind;
 using testing_support::ScratchDir;
 using testing_support::SimulatorSettings;
-
-constexpr std::int32_t kCmpl = gpib::kIbstaCmpl;
-constexpr std::int32_t kTimedOut = gpib::kIbstaErr | gpib::kIbstaTmo | gpib::kIbstaCmpl;
-constexpr std::int32_t kErr = gpib::kIbstaErr;
-// T300ms: the data address's time-out in these tests, so that a silent
-// instrument costs little time.
-constexpr std::int32_t kShortTimeout = 10;
-constexpr std::int32_t kRecords = 4096;
-
-const prologix::StartupTimes kQuickStartup{std::chrono::milliseconds(100), std::chrono::milliseconds(100),
-                                           std::chrono::milliseconds(800)};
-
-struct Status {
-  std::int32_t ibsta, iberr, ibcnt;
-  bool operator==(const Status&) const = default;
-};
-
-void PrintTo(const Status& s, std::ostream* out) {
-  *out << "{ibsta 0x" << std::hex << s.ibsta << std::dec << ", iberr " << s.iberr << ", ibcnt " << s.ibcnt << "}";
-}
-
-// What the simulated driver's instrument serves, read record by record as
-// a card reads it: the reference every stream here is held against.
-class ReferenceRecorder {
- public:
-  ReferenceRecorder() { instrument_.Start(gpibsim::ReadConfig()); }
-  std::string Records(int count) {
-    std::string bytes;
-    for (int i = 0; i < count; ++i) {
-      gpibsim::Record record{};
-      const auto outcome = instrument_.Read(record.data(), static_cast<std::int32_t>(record.size()));
-      bytes.append(reinterpret_cast<const char*>(record.data()), static_cast<std::size_t>(outcome.ibcnt));
-    }
-    return bytes;
-  }
-  std::string Header() {
-    const unsigned char command[] = {'N', '0'};
-    instrument_.Receive(command, 2);
-    std::string bytes(gpibsim::kHeaderSize, '\0');
-    instrument_.Read(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
-    return bytes;
-  }
-
- private:
-  gpibsim::Instrument instrument_;
-};
-
-// A driver over an emulator of the given kind, and what the driver told
-// the operator.
-class Bench {
- public:
-  explicit Bench(EmulatorOptions options, prologix::StartupTimes times = kQuickStartup)
-      : emulator(options),
-        driver([port = emulator.Port()] { return prologix::OpenLink(*prologix::ParseEndpoint(port)); },
-               [this](const std::string& line) { reported.push_back(line); }, times) {}
-
-  Status Current() const { return {driver.LastStatus().ibsta, driver.LastStatus().iberr, driver.LastStatus().ibcnt}; }
-  std::string Read(std::int32_t ud, std::int32_t count) {
-    std::string bytes(static_cast<std::size_t>(count), '\0');
-    driver.ibrd(ud, bytes.data(), count);
-    bytes.resize(static_cast<std::size_t>(std::max(0, driver.LastStatus().ibcnt)));
-    return bytes;
-  }
-
-  Emulator emulator;
-  prologix::Driver driver;
-  std::vector<std::string> reported;
-};
-
-EmulatorOptions Options(EoiMode eoi, EmulatorOptions::Port port = EmulatorOptions::Port::kPseudoTerminal,
-                        Kind kind = Kind::kPrologixUsb) {
-  EmulatorOptions options;
-  options.eoi = eoi;
-  options.port = port;
-  options.model.kind = kind;
-  return options;
-}
 
 struct Setup {
   const char* name;
@@ -126,27 +46,66 @@ class OverTheEmulator : public ::testing::TestWithParam<Setup> {
   SimulatorSettings sim{dir / "sim.log"};
 };
 
-// The program's own conversation, with the reads cut in every way: what
-// the program receives is the stream the instrument sends, and the header
-// after "N0", never a sample byte read ahead before it.
-TEST_P(OverTheEmulator, EveryReadGetsItsExactCountOfTheInstrumentsStream) {
-  Bench bench(Options(GetParam().eoi, GetParam().port, GetParam().kind));
+// The instrument's stream as a card reads it: every read its count, or
+// up to the end of the message it is in, with END.
+class CardView {
+ public:
+  CardView(EoiMode eoi, int records) {
+    ReferenceRecorder reference;
+    for (int i = 0; i < records; ++i) {
+      const std::string record = reference.Record();
+      bytes_ += record;
+      if (record.size() < 7 || eoi == EoiMode::kEveryRecord) ends_.push_back(bytes_.size());
+    }
+  }
+  std::size_t Left() const { return bytes_.size() - at_; }
+  // The bytes and status a card's read of `count` gives next.
+  std::pair<std::string, Status> Next(std::int32_t count) {
+    std::size_t size = std::min(static_cast<std::size_t>(count), Left());
+    bool end = false;
+    for (const std::size_t e : ends_) {
+      if (e > at_ && e <= at_ + size) {
+        size = e - at_;
+        end = true;
+        break;
+      }
+    }
+    const std::string bytes = bytes_.substr(at_, size);
+    at_ += size;
+    return {bytes, Status{kCmpl | (end ? kEnd : 0), 0, static_cast<std::int32_t>(size)}};
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<std::size_t> ends_;
+  std::size_t at_ = 0;
+};
+
+// The program's conversation with its reads cut in every way: each read
+// gets what a card's would, the stream the instrument sends cut at its
+// count or at the end of a message, and the header after "N0", never a
+// sample byte read ahead before it.
+TEST_P(OverTheEmulator, EveryReadGetsWhatACardsReadOfItsCountWould) {
+  EmulatorOptions options = Options(GetParam().eoi, GetParam().port, GetParam().kind);
+  // Without EOI a read ends only once the instrument falls silent.
+  if (GetParam().eoi == EoiMode::kNever) options.after = prologix_emulator::AfterOutput::kFallsSilent;
+  Bench bench(options);
   ReferenceRecorder reference;
   const std::int32_t data = bench.driver.ibdev(0, 14, 0, kShortTimeout, 1, 0);
   ASSERT_GT(data, 0) << (bench.reported.empty() ? "" : bench.reported.front());
   EXPECT_EQ(bench.driver.ibclr(data), kCmpl);
-  // Reads that cross records wait out the end of each controller read when
-  // EOI ends every record: a part of the block is enough.
+  // A part of the block is enough.
+  CardView card(GetParam().eoi, 600);
   const std::string expected = reference.Records(600);
   const std::int32_t sizes[] = {7, 1, 6, 20, 7, 3, 50, 7, 0, 11};
   std::string received;
   const std::int32_t command = bench.driver.ibdev(0, 15, 0, 13, 1, 0);
   ASSERT_GT(command, 0);
-  for (std::size_t i = 0; received.size() < expected.size(); ++i) {
-    const auto count = std::min<std::int32_t>(sizes[i % std::size(sizes)],
-                                              static_cast<std::int32_t>(expected.size() - received.size()));
-    const std::string bytes = bench.Read(data, count);
-    ASSERT_EQ(bench.Current(), (Status{kCmpl, 0, count})) << "read " << i << " after " << received.size() << " bytes";
+  for (std::size_t i = 0; card.Left() > 0; ++i) {
+    const auto count = std::min<std::int32_t>(sizes[i % std::size(sizes)], static_cast<std::int32_t>(card.Left()));
+    const auto [bytes, status] = card.Next(count);
+    ASSERT_EQ(bench.Read(data, count), bytes) << "read " << i << " after " << received.size() << " bytes";
+    ASSERT_EQ(bench.Current(), status) << "read " << i << " after " << received.size() << " bytes";
     received += bytes;
     if (i == 100) {
       // The other address in between: what the controller was reading of
@@ -165,6 +124,8 @@ TEST_P(OverTheEmulator, EveryReadGetsItsExactCountOfTheInstrumentsStream) {
   std::string header;
   for (int i = 0; i < 27; ++i) header += bench.Read(data, 1);
   EXPECT_EQ(header, reference.Header());
+  EXPECT_EQ(bench.Current(), (Status{kCmpl | (GetParam().eoi == EoiMode::kNever ? 0 : kEnd), 0, 1}))
+      << "the last header byte";
   for (const std::int32_t ud : {data, command}) EXPECT_EQ(bench.driver.ibclr(ud), kCmpl);
   for (const std::int32_t ud : {data, command}) EXPECT_EQ(bench.driver.ibonl(ud, 0), kCmpl);
   EXPECT_TRUE(bench.reported.empty()) << bench.reported.front();
@@ -188,11 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Setup{"EOI after every record, Ethernet", EoiMode::kEveryRecord, EmulatorOptions::Port::kTcp,
                             Kind::kPrologixEthernet},
                       Setup{"no EOI, Ethernet", EoiMode::kNever, EmulatorOptions::Port::kTcp, Kind::kPrologixEthernet}),
-    [](const auto& info) {
-      std::string name;
-      for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    [](const auto& info) { return NameOf(info.param.name); });
 
 class DriverTest : public ::testing::Test {
  protected:
@@ -202,7 +159,9 @@ class DriverTest : public ::testing::Test {
 
 // One sequence of the program: samples, N0, header, release.
 std::int64_t LinesOfOneTransfer(EoiMode eoi) {
-  Bench bench(Options(eoi));
+  EmulatorOptions options = Options(eoi);
+  options.after = prologix_emulator::AfterOutput::kFallsSilent;
+  Bench bench(options);
   const std::int32_t data = bench.driver.ibdev(0, 14, 0, 11, 1, 0);
   bench.driver.ibclr(data);
   char buffer[7];
@@ -216,6 +175,7 @@ std::int64_t LinesOfOneTransfer(EoiMode eoi) {
   bench.driver.ibonl(data, 0);
   bench.driver.ibonl(command, 0);
   EXPECT_EQ(bench.Current(), (Status{kCmpl, 0, 0}));
+  EXPECT_TRUE(bench.reported.empty()) << bench.reported.front();
   return bench.emulator.counters().lines;
 }
 
@@ -230,26 +190,32 @@ TEST_F(DriverTest, AsksTheControllerFewTimesUnlessTheInstrumentEndsEveryRecord) 
 }
 
 // Over a slow link the bytes of a read trickle in one by one, and each
-// read of the program is met exactly: the next byte coming within the
-// link's usual pause shows that the controller's read goes on.
+// read of the program is met exactly out of one read of the controller's,
+// asked for once: no pause is taken for its end. The recorder falls silent
+// at record 200, which ends that read when the program lets go.
 TEST_F(DriverTest, ASlowLinkIsNotTakenForTheEndOfARead) {
+  sim.Set("GPIBSIM_FAIL_READ", "200");
   EmulatorOptions options = Options(EoiMode::kNever);
   options.model.byteTime = std::chrono::microseconds(200);
   Bench bench(options);
   ReferenceRecorder reference;
   const std::int32_t data = bench.driver.ibdev(0, 14, 0, 11, 1, 0);
   std::string received;
-  for (int i = 0; i < 150; ++i) received += bench.Read(data, 7);
+  for (int i = 0; i < 150; ++i) {
+    received += bench.Read(data, 7);
+    ASSERT_EQ(bench.Current(), (Status{kCmpl, 0, 7})) << "read " << i + 1;
+  }
   EXPECT_EQ(received, reference.Records(150));
-  // The start-up, the address, the time-out and one read: eleven; a busy
-  // computer may cost a few more, never one a read.
-  EXPECT_LE(bench.emulator.counters().commands, 25);
-  bench.driver.ibonl(data, 0);
+  EXPECT_EQ(bench.driver.ibonl(data, 0), kCmpl);
+  EXPECT_TRUE(bench.reported.empty()) << bench.reported.front();
+  const auto log = bench.emulator.BusLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "talk 14"), 1) << "the controller was asked to read again";
 }
 
 struct SilentCase {
   const char* name;
   EoiMode eoi;
+  Kind kind = Kind::kPrologixUsb;
 };
 
 class SilentInstrument : public DriverTest, public ::testing::WithParamInterface<SilentCase> {};
@@ -259,13 +225,14 @@ class SilentInstrument : public DriverTest, public ::testing::WithParamInterface
 // the next one.
 TEST_P(SilentInstrument, AReadThatGetsNothingIsATimeOut) {
   sim.Set("GPIBSIM_FAIL_READ", "5");
-  Bench bench(Options(GetParam().eoi));
+  Bench bench(Options(GetParam().eoi, EmulatorOptions::Port::kPseudoTerminal, GetParam().kind));
   ReferenceRecorder reference;
   const std::string records = reference.Records(4);
   const std::int32_t data = bench.driver.ibdev(0, 14, 0, kShortTimeout, 1, 0);
+  const std::int32_t end = GetParam().eoi == EoiMode::kEveryRecord ? kEnd : 0;
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(bench.Read(data, 7), records.substr(static_cast<std::size_t>(i) * 7, 7));
-    EXPECT_EQ(bench.Current(), (Status{kCmpl, 0, 7}));
+    EXPECT_EQ(bench.Current(), (Status{kCmpl | end, 0, 7}));
   }
   char buffer[7] = {'x'};
   for (int i = 0; i < 2; ++i) {
@@ -281,7 +248,9 @@ TEST_P(SilentInstrument, AReadThatGetsNothingIsATimeOut) {
 INSTANTIATE_TEST_SUITE_P(Eoi, SilentInstrument,
                          ::testing::Values(SilentCase{"EveryRecord", EoiMode::kEveryRecord},
                                            SilentCase{"EndOfBlock", EoiMode::kEndOfBlock},
-                                           SilentCase{"Never", EoiMode::kNever}),
+                                           SilentCase{"Never", EoiMode::kNever},
+                                           SilentCase{"EveryRecordAr488", EoiMode::kEveryRecord, Kind::kAr488},
+                                           SilentCase{"NeverAr488", EoiMode::kNever, Kind::kAr488}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Records that tell where they start: a read that begins mid-record shows.
@@ -308,7 +277,9 @@ TEST_F(DriverTest, ReadAheadIsDroppedAtADeviceClearAndOffline) {
   sim.Set("GPIBSIM_RECORDS", dir / "records.bin");
   for (const EoiMode eoi : {EoiMode::kEveryRecord, EoiMode::kNever}) {
     SCOPED_TRACE(eoi == EoiMode::kNever ? "no EOI" : "EOI after every record");
-    Bench bench(Options(eoi));
+    EmulatorOptions options = Options(eoi);
+    options.after = prologix_emulator::AfterOutput::kFallsSilent;
+    Bench bench(options);
     std::int32_t data = bench.driver.ibdev(0, 14, 0, kShortTimeout, 1, 0);
     // Keeps the port open while the data address is offline.
     const std::int32_t command = bench.driver.ibdev(0, 15, 0, 13, 1, 0);
@@ -336,19 +307,29 @@ TEST_F(DriverTest, WrittenBytesReachTheInstrumentUnchanged) {
   const std::string data = std::string("++ver\r\n\x1b+", 9) + std::string(1, '\0') + "N0";
   EXPECT_EQ(bench.driver.ibwrt(command, data.data(), static_cast<std::int32_t>(data.size())), kCmpl);
   EXPECT_EQ(bench.Current(), (Status{kCmpl, 0, static_cast<std::int32_t>(data.size())}));
-  // A long message goes in several lines; EOI only with its last byte.
+  // A long message goes in several lines, each of them short enough for
+  // what the controller keeps; EOI only with its last byte.
   const std::string longer(250, 'A');
   EXPECT_EQ(bench.driver.ibwrt(command, longer.data(), 250), kCmpl);
   bench.driver.ibonl(command, 0);
-  const auto log = bench.emulator.BusLog();
   std::vector<std::string> listened;
-  for (const auto& line : log) {
+  for (const auto& line : bench.emulator.BusLog()) {
     if (line.rfind("listen", 0) == 0) listened.push_back(line);
   }
+  ASSERT_GE(listened.size(), 2u);
+  EXPECT_EQ(listened[0], "listen 15 2B2B7665720D0A1B2B004E30 EOI");
+  std::string parts;
+  for (std::size_t i = 1; i < listened.size(); ++i) {
+    const bool last = i + 1 == listened.size();
+    std::string part = listened[i].substr(std::string("listen 15 ").size());
+    EXPECT_EQ(part.size() >= 4 && part.substr(part.size() - 4) == " EOI", last) << listened[i];
+    if (last) part.resize(part.size() - 4);
+    EXPECT_LE(part.size(), 2 * 56u) << "more in a line than an AR488 keeps";
+    parts += part;
+  }
   std::string hexA;
-  for (int i = 0; i < 100; ++i) hexA += "41";
-  EXPECT_EQ(listened, (std::vector<std::string>{"listen 15 2B2B7665720D0A1B2B004E30 EOI", "listen 15 " + hexA,
-                                                "listen 15 " + hexA, "listen 15 " + hexA.substr(0, 100) + " EOI"}));
+  for (int i = 0; i < 250; ++i) hexA += "41";
+  EXPECT_EQ(parts, hexA);
 }
 
 // An Arduino restarts when its port opens, hears nothing for a while, then
@@ -360,7 +341,9 @@ TEST_F(DriverTest, WaitsForAControllerThatRestartsWhenItsPortOpens) {
   ReferenceRecorder reference;
   const std::int32_t data = bench.driver.ibdev(0, 14, 0, kShortTimeout, 1, 0);
   ASSERT_GT(data, 0) << (bench.reported.empty() ? "" : bench.reported.front());
-  EXPECT_EQ(bench.Read(data, 14), reference.Records(2));
+  std::string two = bench.Read(data, 7);
+  two += bench.Read(data, 7);
+  EXPECT_EQ(two, reference.Records(2));
   EXPECT_EQ(bench.emulator.counters().eepromWrites, 0);
   bench.driver.ibonl(data, 0);
 }
@@ -406,7 +389,7 @@ TEST_F(DriverTest, ALostLinkFailsTheCallsAndIsReported) {
     char buffer[7];
     std::int32_t ibsta = kCmpl;
     int reads = 0;
-    while (ibsta == kCmpl && reads < kRecords) {
+    while ((ibsta & kErr) == 0 && reads < kRecords) {
       ibsta = bench.driver.ibrd(data, buffer, 7);
       ++reads;
     }
@@ -478,6 +461,61 @@ TEST(Escaping, PutsEscBeforeTheBytesTheControllerWouldInterpret) {
        std::string("\x00\x01\x02\x1b\x0d\x03\x1b\x0a\x04\x1b\x1b\x05\x1b\x2b\x06", 15)},
   };
   for (const Case& c : cases) EXPECT_EQ(prologix::EscapeData(c.data), c.sent);
+}
+
+// What the driver makes of a controller's answers: an AR488's own version
+// wherever its owner made ++ver say something else, versions compared as
+// numbers, and the noise of verbose mode and handshake flags taken off.
+TEST(Firmware, VersionsAndAnswersAsTheControllerMeantThem) {
+  struct VersionCase {
+    const char* line;
+    std::optional<std::string> version;
+  };
+  const VersionCase versions[] = {
+      {"AR488 GPIB controller, ver. 0.53.04, 13/04/2025", "0.53.04"},
+      {"AR488 GPIB controller, ver. 0.51.9, 01/01/2022", "0.51.9"},
+      {"Prologix GPIB-USB Controller version 6.107", std::nullopt},
+      {"GPIB-USB", std::nullopt},
+      {"AR488 ready (controller).", std::nullopt},
+  };
+  for (const VersionCase& c : versions) EXPECT_EQ(prologix::Ar488VersionIn(c.line), c.version) << c.line;
+  EXPECT_TRUE(prologix::VersionBefore("0.51.9", "0.51.26"));
+  EXPECT_TRUE(prologix::VersionBefore("0.51.09", "0.51.26"));
+  EXPECT_TRUE(prologix::VersionBefore("0.49.14", "0.51.26"));
+  EXPECT_FALSE(prologix::VersionBefore("0.51.26", "0.51.26"));
+  EXPECT_FALSE(prologix::VersionBefore("0.53.04", "0.51.26"));
+  EXPECT_FALSE(prologix::VersionBefore("1.0", "0.51.26"));
+
+  EXPECT_EQ(prologix::CleanedAnswer("> > AR488 GPIB controller, ver. 0.53.04\r"), "AR488 GPIB controller, ver. 0.53.04");
+  EXPECT_EQ(prologix::CleanedAnswer("AR488~RDYGPIB-USB"), "GPIB-USB");
+  EXPECT_EQ(prologix::CleanedAnswer("> "), "");
+  for (const char* line : {"++ver", "> ++ver", "AR488 ready (controller).", "Unrecognized command", "> "}) {
+    EXPECT_FALSE(prologix::CanBeVersionAnswer(prologix::CleanedAnswer(line))) << line;
+  }
+  EXPECT_TRUE(prologix::CanBeVersionAnswer("GPIB-USB"));
+}
+
+// Bytes read ahead are handed out by count, never across the end of a
+// message, and an end whose byte was already handed out ends nothing more.
+TEST(Received, ServesCountsAndStopsAtTheEndOfAMessage) {
+  prologix::Received received;
+  received.Append("+0102\r\n");
+  received.MarkEnd();
+  received.Append("+0");
+  char buffer[16];
+  const auto first = received.Take(buffer, 10);
+  EXPECT_EQ(first.count, 7u);
+  EXPECT_TRUE(first.end);
+  EXPECT_EQ(std::string(buffer, 7), "+0102\r\n");
+  const auto second = received.Take(buffer, 10);
+  EXPECT_EQ(second.count, 2u);
+  EXPECT_FALSE(second.end);
+  received.MarkEnd();  // the EOI of "+0", too late for that read
+  received.Append("99");
+  EXPECT_FALSE(received.EndWithin(2));
+  const auto third = received.Take(buffer, 2);
+  EXPECT_EQ(third.count, 2u);
+  EXPECT_FALSE(third.end);
 }
 
 TEST(TimeoutCodes, AreNiTimesAndCodeZeroGetsTheLongest) {

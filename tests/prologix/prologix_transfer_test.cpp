@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -24,6 +25,7 @@
 
 namespace {
 
+using prologix_emulator::AfterOutput;
 using prologix_emulator::Emulator;
 using prologix_emulator::EmulatorOptions;
 using prologix_emulator::EoiMode;
@@ -87,7 +89,18 @@ struct TransferCase {
   Port port;
   EoiMode eoi;
   Kind kind;
+  // The link and firmware beyond the kind's own, and GPIBSIM_SHORT_READS.
+  void (*adapter)(EmulatorOptions&) = nullptr;
+  const char* shortRecords = "";
 };
+
+// An AR488 on an Arduino at 115200 baud; a Prologix GPIB-USB behind its
+// USB chip's default latency of 16 ms.
+void At115200(EmulatorOptions& o) {
+  o.model.byteTime = std::chrono::microseconds(87);
+  o.model.bothWays = true;
+}
+void Latency16ms(EmulatorOptions& o) { o.model.usbLatency = std::chrono::milliseconds(16); }
 
 void PrintTo(const TransferCase& c, std::ostream* out) { *out << c.what; }
 
@@ -98,8 +111,13 @@ TEST_P(WholeTransfer, WritesTheSameFileAsTheSimulatedDriver) {
   // Norms with the locale's own decimal mark are read with it.
   sim.Set("GPIBSIM_HEADER",
           std::string(c.locale) == "fr_FR.UTF-8" ? "110+0000+00002,5E-031,0E-06" : "110+0000+00002.5E-031.0E-06");
+  if (*c.shortRecords != '\0') sim.Set("GPIBSIM_SHORT_READS", c.shortRecords);
   const std::string expected = Reference(c.options, c.locale);
-  Emulator emulator(Options(c.eoi, c.port, c.kind));
+  EmulatorOptions options = Options(c.eoi, c.port, c.kind);
+  // Without EOI a read ends only once the recorder falls silent.
+  if (c.eoi == EoiMode::kNever) options.after = AfterOutput::kFallsSilent;
+  if (c.adapter != nullptr) c.adapter(options);
+  Emulator emulator(options);
   std::vector<std::string> arguments = c.options;
   arguments.push_back(dir / "wave.txt");
   const auto result = RunCli(arguments, emulator.Port(), {{"LC_ALL", c.locale}});
@@ -160,7 +178,22 @@ INSTANTIATE_TEST_SUITE_P(OptionsLocalesAndControllers, WholeTransfer,
                                                         "en_US.UTF-8",
                                                         Port::kTcp,
                                                         EoiMode::kEveryRecord,
-                                                        Kind::kPrologixEthernet}),
+                                                        Kind::kPrologixEthernet},
+                                           TransferCase{"scaled, French, AR488 at 115200, EOI at the end",
+                                                        {},
+                                                        "fr_FR.UTF-8",
+                                                        Port::kPseudoTerminal,
+                                                        EoiMode::kEndOfBlock,
+                                                        Kind::kAr488,
+                                                        At115200},
+                                           TransferCase{"raw, English, USB 16 ms, short records ended by EOI",
+                                                        {"-r"},
+                                                        "en_US.UTF-8",
+                                                        Port::kPseudoTerminal,
+                                                        EoiMode::kEndOfBlock,
+                                                        Kind::kPrologixUsb,
+                                                        Latency16ms,
+                                                        "2:5,3000:6"}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 class Failures : public ThroughAPrologixController {

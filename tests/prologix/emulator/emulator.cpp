@@ -27,7 +27,7 @@ constexpr std::chrono::milliseconds kLongestSleep{50};
 
 }  // namespace
 
-Emulator::Emulator(EmulatorOptions options) : options_(options), bus_(options.eoi), model_(options.model, bus_) {
+Emulator::Emulator(EmulatorOptions options) : options_(options), bus_(options.eoi, options.after), model_(options.model, bus_) {
   int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) Fail("pipe");
   wakeRead_ = wake[0];

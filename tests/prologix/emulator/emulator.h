@@ -2,10 +2,44 @@
 // Nicolet 2081 behind it, served on a pseudo-terminal (as a USB adapter's
 // serial port) or on a loopback TCP port (as a GPIB-ETHERNET), for the tests
 // and the benchmarks of the Prologix driver. Nothing here was checked
-// against a real controller: each behaviour follows what the documents
-// below say.
+// against a real controller: each behaviour follows what the sources below
+// say, the firmware's own source first where there is one.
 //
 // Sources, and what each one gives:
+// - AR488's source (Twilight-Logic/AR488 on GitHub, src/AR488, release
+//   0.53.04, and the archived 0.48.28, 0.49.14 and 0.51.09):
+//   - AR488.ino, loop() and serialIn_h(): the firmware takes bytes from
+//     its serial port only between commands; parseInput(): ESC escaping,
+//     a line ends at an unescaped CR or LF, a line starting with "++" is a
+//     command, a parse buffer of 128 bytes (a full buffer of data goes to
+//     the instrument as it is); with ++verbose on, every byte but LF is
+//     echoed as it is parsed, a line end comes before a command's answer
+//     and "> " after it; ++verbose toggles and answers "Verbose: ON" or
+//     "Verbose: OFF"; getCmd(): an unknown command, or one not for the
+//     current mode, answers "Unrecognized command";
+//   - AR488_GPIBbus.cpp, receiveData() and readByte(): a read never looks
+//     at the serial port: it ends at EOI (with ++read eoi, or whenever
+//     ++eoi is 1), at a given character, at the ++eor terminator (CR LF by
+//     default) when EOI is not looked for, or when the talker has sent
+//     nothing for ++read_tmo_ms (up to 32000); at EOI it prints the
+//     ++eot_char when ++eot_enable is 1;
+//   - ver_h(): ++ver answers the text set by ++id verstr when there is
+//     one, ++ver real always the firmware's own "AR488 GPIB controller,
+//     ver. 0.53.04, 13/04/2025";
+//   - save_h(): ++savecfg, whatever follows it, writes the whole
+//     configuration to the EEPROM;
+//   - startControllerMode(), sendAllClear(): ++mode 1 waits twice 40 ms
+//     and asserts IFC;
+//   - setup(), read_h(), sendToInstrument(), hflags_h(): the ++flags bits
+//     print "AR488~RDY" (no line end) at start, "Read^OK" after a read,
+//     "Send^OK" after data; SAY_HELLO prints "AR488 ready (controller).";
+//   - the settings a controller starts with are those in its EEPROM: an
+//     earlier user's;
+//   - 0.51.09's sendData() raises EOI on its own after the last byte, not
+//     with it (the issue fixed in 0.51.26).
+//   The Arduino core's serial receive buffer holds 64 bytes, one of them
+//   never used; what comes while it is full is dropped. An Uno, Nano or
+//   Mega resets when its port is opened and listens about a second later.
 // - Prologix GPIB-USB Controller User Manual, version 6.107 (2013), and the
 //   GPIB-ETHERNET Controller User Manual, 1.6.6.0 (2013), which describe the
 //   same commands:
@@ -28,25 +62,14 @@
 //     0 stops that), ++spoll, ++trg, ++ver; a setting command without a
 //     value answers the value in use. Replies end in CR LF.
 //   - GPIB-ETHERNET: TCP port 1234.
-// - AR488 manual (Twilight-Logic/AR488, AR488-manual.pdf) and README:
-//   - "Interrupting Transmission of Data": a read that would go on for ever
-//     (no EOI from the instrument) stops at a command from the host;
-//   - ++savecfg writes the whole configuration to the EEPROM each time,
-//     whatever follows it; ++read_tmo_ms goes up to 32000; with ++eoi 1 a
-//     read ends at EOI; the version answer "AR488 GPIB controller, ver.
-//     0.51.09, 20/06/2022"; an unknown command answers "Unrecognized
-//     command";
-//   - README and "EZGPIB and the Arduino Bootloader": an Uno, Nano or Mega
-//     resets when its serial port is opened and listens about a second
-//     later; AR488's source prints "AR488 ready (controller)." when it is
-//     built to greet (SAY_HELLO).
+//   The manual does not say whether a byte from the host stops a read
+//   under way, nor what ++ver does with a parameter: both ways are
+//   settings here.
+// - The Prologix GPIB-USB's USB chip: see usb_chip.h.
 // - IEEE 488.2, 5.8: a device clear empties the device's output queue.
-// - The settings a controller starts with are those an earlier user may
-//   have left in its EEPROM (device mode, ++auto 1, no EOI, CR LF appended,
-//   ++eot_enable 1): a driver must set every one it relies on.
-// - Where a command stops a read, the byte the instrument had put on the
-//   bus and the controller had not taken stays with the instrument: GPIB's
-//   handshake takes a byte only when the listener accepts it.
+// - Where a read stops, the byte the instrument had put on the bus and the
+//   controller had not taken stays with the instrument: GPIB's handshake
+//   takes a byte only when the listener accepts it.
 #pragma once
 
 #include <atomic>
@@ -63,6 +86,7 @@ namespace prologix_emulator {
 struct EmulatorOptions {
   ModelOptions model;
   EoiMode eoi = EoiMode::kEveryRecord;
+  AfterOutput after = AfterOutput::kTalksOn;
   enum class Port { kPseudoTerminal, kTcp };
   Port port = Port::kPseudoTerminal;
   // The connection ends after this many bytes to the host; 0: never.

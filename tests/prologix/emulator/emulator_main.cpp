@@ -4,9 +4,16 @@
 // sent SIGTERM or SIGINT, or the process that started it ends. The simulated recorder reads
 // the GPIBSIM_ variables whenever the port is opened.
 //
-//   prologix_emulator [--tcp] [--eoi=record|block|never]
+//   prologix_emulator [--tcp] [--eoi=record|block|never] [--after=talk|silent]
 //                     [--kind=usb|ethernet|ar488|echo|mute] [--restart-ms=N]
-//                     [--round-trip-us=N] [--byte-us=N] [--drop-after-bytes=N]
+//                     [--round-trip-us=N] [--byte-us=N] [--baud=N]
+//                     [--usb-latency-ms=N] [--host-stops-read]
+//                     [--firmware=VERSION] [--version-text=TEXT] [--verbose]
+//                     [--flags=N] [--hang-at-data]
+//                     [--drop-after-bytes=N]
+//
+// --baud paces bytes both ways as a serial line of that rate does, ten
+// bits a byte.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -21,6 +28,7 @@
 
 namespace {
 
+using prologix_emulator::AfterOutput;
 using prologix_emulator::EmulatorOptions;
 using prologix_emulator::EoiMode;
 using prologix_emulator::Kind;
@@ -69,6 +77,31 @@ EmulatorOptions Parse(int argc, char** argv) {
         options.model.kind = Kind::kMute;
       else
         Usage(argv[i]);
+    } else if (Value(argument, "--after=", value)) {
+      if (value == "talk")
+        options.after = AfterOutput::kTalksOn;
+      else if (value == "silent")
+        options.after = AfterOutput::kFallsSilent;
+      else
+        Usage(argv[i]);
+    } else if (Value(argument, "--baud=", value)) {
+      if (number() <= 0) Usage(argv[i]);
+      options.model.byteTime = std::chrono::microseconds(10'000'000 / number());
+      options.model.bothWays = true;
+    } else if (Value(argument, "--usb-latency-ms=", value)) {
+      options.model.usbLatency = std::chrono::milliseconds(number());
+    } else if (argument == "--host-stops-read") {
+      options.model.hostByteStopsRead = true;
+    } else if (Value(argument, "--firmware=", value)) {
+      options.model.firmware = std::string(value);
+    } else if (Value(argument, "--version-text=", value)) {
+      options.model.versionText = std::string(value);
+    } else if (argument == "--verbose") {
+      options.model.verbose = true;
+    } else if (Value(argument, "--flags=", value)) {
+      options.model.saved.flags = static_cast<int>(number());
+    } else if (argument == "--hang-at-data") {
+      options.model.hangsAtData = true;
     } else if (Value(argument, "--restart-ms=", value)) {
       options.model.restartTime = std::chrono::milliseconds(number());
     } else if (Value(argument, "--round-trip-us=", value)) {

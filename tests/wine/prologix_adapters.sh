@@ -1,0 +1,67 @@
+#!/bin/sh
+# The Prologix GPIB-32.dll of the 64-bit build under Wine, through COM7
+# mapped to the emulated controller's pseudo-terminal, on the controllers
+# the Linux tests hold the driver against
+# (tests/prologix/adapters_people_own_test.cpp): each transfer writes the
+# export the simulated driver gives, or fails in one line that says why,
+# with exit code 1 and the earlier file kept.
+# Usage: prologix_adapters.sh LINUX_BUILD WIN64_BUILD WINE64
+# Prints one "ok" or "FAIL" line a case; exits with the number of failures.
+set -u
+linux_build="$(realpath -m "$1")" build64="$(realpath -m "$2")" wine64=$3
+prefix="$build64/wineprefix"
+work="$(mktemp -d)"
+emulator_pid=
+trap 'kill $emulator_pid 2>/dev/null; rm -f "$prefix/dosdevices/com7"; rm -rf "$work"' EXIT
+cp "$build64/cli/nicolet2081-cli.exe" "$build64/drivers/prologix-dll/GPIB-32.dll" "$work/"
+printf 'port = COM7\r\n' >"$work/prologix.conf"
+failures=0
+
+# case NAME EXPECTED EMULATOR-OPTIONS... -- where EXPECTED is "export" or
+# the start of the DLL's line; GPIBSIM_ variables come from the caller.
+case_() {
+  name=$1 expected=$2
+  shift 2
+  LC_ALL=C LD_LIBRARY_PATH="$linux_build/sim/lib" "$linux_build/cli/nicolet2081-cli" -r "$work/reference.txt"
+  : >"$work/port"
+  "$linux_build/tests/prologix/prologix_emulator" "$@" >"$work/port" &
+  emulator_pid=$!
+  for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+  ln -sfn "$(head -n1 "$work/port")" "$prefix/dosdevices/com7"
+  printf previous >"$work/out.txt"
+  (cd "$work" && LC_ALL=C WINEARCH=win64 WINEPREFIX="$prefix" timeout 180 "$wine64" nicolet2081-cli.exe -r out.txt \
+    >out.log 2>&1)
+  code=$?
+  kill "$emulator_pid" 2>/dev/null
+  wait "$emulator_pid" 2>/dev/null
+  if [ "$expected" = export ]; then
+    [ "$code" -eq 0 ] && cmp -s "$work/out.txt" "$work/reference.txt"
+  else
+    [ "$code" -eq 1 ] && [ "$(cat "$work/out.txt")" = previous ] &&
+      tr -d '\r' <"$work/out.log" | grep -q "^GPIB-32.dll: COM7$expected"
+  fi
+  if [ $? -eq 0 ]; then
+    echo "test-windows: ok   Prologix GPIB-32.dll over COM7, $name"
+  else
+    echo "test-windows: FAIL Prologix GPIB-32.dll over COM7, $name: exit $code" >&2
+    tr -d '\r' <"$work/out.log" | head -8 >&2
+    failures=$((failures + 1))
+  fi
+}
+
+case_ "AR488 at 115200, EOI at the end" export --kind=ar488 --baud=115200 --eoi=block
+case_ "AR488 at 115200, EOI every record" export --kind=ar488 --baud=115200 --eoi=record
+case_ "AR488, no EOI, silent after its block" export --kind=ar488 --eoi=never --after=silent
+case_ "AR488 left verbose with its handshake flags" export --kind=ar488 --verbose --flags=7 --eoi=block
+case_ "AR488 named GPIB-USB" export --kind=ar488 --version-text=GPIB-USB --eoi=record
+case_ "AR488 that calls itself a Prologix" export --kind=ar488 \
+  "--version-text=Prologix GPIB-USB Controller version 6.107" --eoi=block
+case_ "Prologix USB 16 ms, EOI at the end" export --usb-latency-ms=16 --eoi=block
+case_ "Prologix USB 1 ms, EOI every record" export --usb-latency-ms=1 --eoi=record
+case_ "Prologix whose reads a host byte stops" export --host-stops-read --usb-latency-ms=16 --eoi=block
+GPIBSIM_SHORT_READS=2:5,3000:6 case_ "short records ended by EOI" export --usb-latency-ms=16 --eoi=block
+case_ "AR488 0.51.09, which ends writes late" ": the AR488 there runs firmware 0.51.09" --kind=ar488 \
+  --firmware=0.51.09
+case_ "a controller that hangs at the write" " stopped answering" --eoi=block --hang-at-data
+case_ "an instrument that never ends its output" ": the instrument at GPIB address 14 goes on sending" --eoi=never
+exit "$failures"
