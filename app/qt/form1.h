@@ -40,12 +40,15 @@ class TForm1 final : public QWidget {
   // The widget that stands for a control of the layout.
   QWidget* Control(ControlId id) const { return controls_[id]; }
 
+  // The operator's commands: Transfert, Quitter, A propos, and a choice of
+  // separator.
   void Button1Click();
   void Button2Click();
   void Button3Click();
+  void SeparatClick();
+  // The form's own events.
   void FormResize();
   void FormClose();
-  void SeparatClick();
 
   // The session or the terminal asked the program to end (the request is
   // recorded in the core). Idle, the window closes as if Quitter had been
