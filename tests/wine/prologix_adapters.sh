@@ -17,12 +17,15 @@ cp "$build64/cli/nicolet2081-cli.exe" "$build64/drivers/prologix-dll/GPIB-32.dll
 printf 'port = COM7\r\n' >"$work/prologix.conf"
 failures=0
 
-# case NAME EXPECTED EMULATOR-OPTIONS... -- where EXPECTED is "export" or
-# the start of the DLL's line; GPIBSIM_ variables come from the caller.
+# case NAME EXPECTED EMULATOR-OPTIONS..., where EXPECTED is "export", or
+# a line the run must print for a failure; GPIBSIM_ variables come from
+# the caller.
 case_() {
   name=$1 expected=$2
   shift 2
-  LC_ALL=C LD_LIBRARY_PATH="$linux_build/sim/lib" "$linux_build/cli/nicolet2081-cli" -r "$work/reference.txt"
+  if [ "$expected" = export ]; then
+    LC_ALL=C LD_LIBRARY_PATH="$linux_build/sim/lib" "$linux_build/cli/nicolet2081-cli" -r "$work/reference.txt"
+  fi
   : >"$work/port"
   "$linux_build/tests/prologix/prologix_emulator" "$@" >"$work/port" &
   emulator_pid=$!
@@ -38,7 +41,7 @@ case_() {
     [ "$code" -eq 0 ] && cmp -s "$work/out.txt" "$work/reference.txt"
   else
     [ "$code" -eq 1 ] && [ "$(cat "$work/out.txt")" = previous ] &&
-      tr -d '\r' <"$work/out.log" | grep -q "^GPIB-32.dll: COM7$expected"
+      tr -d '\r' <"$work/out.log" | grep -qF "$expected"
   fi
   if [ $? -eq 0 ]; then
     echo "test-windows: ok   Prologix GPIB-32.dll over COM7, $name"
@@ -60,8 +63,12 @@ case_ "Prologix USB 16 ms, EOI at the end" export --usb-latency-ms=16 --eoi=bloc
 case_ "Prologix USB 1 ms, EOI every record" export --usb-latency-ms=1 --eoi=record
 case_ "Prologix whose reads a host byte stops" export --host-stops-read --usb-latency-ms=16 --eoi=block
 GPIBSIM_SHORT_READS=2:5,3000:6 case_ "short records ended by EOI" export --usb-latency-ms=16 --eoi=block
-case_ "AR488 0.51.09, which ends writes late" ": the AR488 there runs firmware 0.51.09" --kind=ar488 \
-  --firmware=0.51.09
-case_ "a controller that hangs at the write" " stopped answering" --eoi=block --hang-at-data
-case_ "an instrument that never ends its output" ": the instrument at GPIB address 14 goes on sending" --eoi=never
+case_ "AR488 0.51.09, which ends writes late" "GPIB-32.dll: COM7: the AR488 there runs firmware 0.51.09" \
+  --kind=ar488 --firmware=0.51.09
+case_ "a controller that hangs at the write" "GPIB-32.dll: COM7 stopped answering" --eoi=block --hang-at-data
+case_ "an instrument that never ends its output" \
+  "GPIB-32.dll: COM7: the instrument at GPIB address 14 goes on sending" --eoi=never
+GPIBSIM_FAIL_READ=7 case_ "a recorder silent from sample 7" '2-ibrd error  ibsta = $C100  iberr = 6' \
+  --kind=ar488 --eoi=record
+case_ "an adapter unplugged during the samples" "GPIB-32.dll: COM7 went away" --eoi=record --drop-after-bytes=700
 exit "$failures"
