@@ -58,9 +58,14 @@ struct Conversation {
   Status written{};
 };
 
+// The program's own time-out, T1s: a read the driver takes for ended
+// must have had no byte for that long, which a busy machine never makes
+// of a read still under way.
+constexpr std::int32_t kProgramsTimeout = 11;
+
 Conversation HoldTheProgramsConversation(Bench& bench) {
   Conversation heard;
-  const std::int32_t data = bench.driver.ibdev(0, 14, 0, kShortTimeout, 1, 0);
+  const std::int32_t data = bench.driver.ibdev(0, 14, 0, kProgramsTimeout, 1, 0);
   if (data < 0) return heard;
   bench.driver.ibclr(data);
   for (int i = 0; i < kRecords; ++i) {
