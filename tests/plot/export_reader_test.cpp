@@ -100,6 +100,8 @@ std::vector<Kind> AllKinds() {
       for (const char* separator : {" ", ";", "", ",", ", ", " | ", "\t"})
         for (const char mark : {'.', ','}) {
           if (raw && mark == ',') continue;  // a raw export has no decimal mark of its own
+          // Two scaled values without a separator may split two ways: below.
+          if (!raw && two && *separator == '\0') continue;
           kinds.push_back({raw, two, separator, mark});
         }
   return kinds;
@@ -120,6 +122,21 @@ TEST(ScaledExport, CommaMarkWithCommaSeparatorReadsTheWrittenSamples) {
     ASSERT_EQ(reading.trace->steps[1][static_cast<std::size_t>(i)], -202);
   }
   EXPECT_DOUBLE_EQ(reading.trace->volts[0][100], 0.5025);
+}
+
+// Without a separator, a sign starts the second value where it is negative.
+TEST(ScaledExport, TwoChannelsWithoutSeparatorReadWhereTheLineSplitsOneWay) {
+  for (const char mark : {'.', ','}) {
+    const auto samples = plot_testing::Samples([](int k) { return k % 2 ? 402 - k % 1000 : -1 - k % 700; });
+    const std::string bytes =
+        plot_testing::ExportBytes("110+0002-00102.5E-031.0E-06", samples, {false, true, "", mark});
+    const plot::ExportReading reading = ReadExport(bytes, "x");
+    ASSERT_TRUE(reading.trace) << reading.refusal;
+    for (int i = 0; i < 2048; ++i) {
+      ASSERT_EQ(reading.trace->steps[0][static_cast<std::size_t>(i)], 402 - (2 * i + 1) % 1000);
+      ASSERT_EQ(reading.trace->steps[1][static_cast<std::size_t>(i)], -1 - (2 * i + 2) % 700);
+    }
+  }
 }
 
 // With no separator and a norm of one step per volt, "112" is 1 then 12 or
