@@ -13,7 +13,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
 Fetches the waveform stored in a Nicolet 2081 digital recorder over a
 GPIB (IEEE 488) bus and writes it into a text file, as sample texts or
 scaled to time and volts, from a window (nicolet2081) or the command
-line (nicolet2081-cli).
+line (nicolet2081-cli). nicolet2081-view draws such a file as an
+oscilloscope does, or into an SVG file.
 
 The GPIB card is reached through linux-gpib (libgpib0) or NI-488.2 for
 Linux. nicolet2081-demo runs either program on a simulated instrument.")

@@ -16,7 +16,11 @@ ExportFile::~ExportFile() { Discard(); }
 
 void ExportFile::WriteLine(std::string_view text) {
   pending_.append(text);
-  pending_.append("\r\n");
+  Write("\r\n");
+}
+
+void ExportFile::Write(std::string_view bytes) {
+  pending_.append(bytes);
   // In place, everything stays in memory until Commit: a conversion error
   // half-way must not have cut the target.
   if (Replacing() && pending_.size() >= kBlockSize) Flush();

@@ -25,6 +25,9 @@ class ExportFile {
   // The one line writer: the text, then CR LF.
   void WriteLine(std::string_view text);
 
+  // The bytes as they are, for a file made of other lines than the export's.
+  void Write(std::string_view bytes);
+
   // Writes out what is still held and puts the export in place: by rename,
   // or, when there is nothing to rename or the rename is refused, through
   // the target's own handle.

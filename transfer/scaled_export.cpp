@@ -49,21 +49,27 @@ long double ReadNormField(std::string_view field, char decimalMark) {
   }
 }
 
-// Differences are formed in 64 bits: five-character fields cannot overflow
-// 32 bits, but a wrapped difference would print a plainly wrong value.
 std::string TimeValue(int line, const WaveformHeader& scale, char decimalMark) {
-  const std::int64_t index = static_cast<std::int64_t>(line) - 1 - scale.HZero;
-  return numbers::FormatGeneralNumber(static_cast<long double>(index) * static_cast<long double>(scale.HNorm),
-                                      decimalMark);
+  return numbers::FormatGeneralNumber(LineTime(line, scale), decimalMark);
 }
 
 std::string VoltageValue(std::string_view sample, const WaveformHeader& scale, char decimalMark) {
-  const std::int64_t steps = static_cast<std::int64_t>(numbers::ParseIntegerText(sample)) - scale.VZero;
-  return numbers::FormatGeneralNumber(static_cast<long double>(steps) * static_cast<long double>(scale.VNorm),
-                                      decimalMark);
+  return numbers::FormatGeneralNumber(SampleVoltage(numbers::ParseIntegerText(sample), scale), decimalMark);
 }
 
 }  // namespace
+
+// Differences are formed in 64 bits: five-character fields cannot overflow
+// 32 bits, but a wrapped difference would print a plainly wrong value.
+long double LineTime(int line, const WaveformHeader& scale) {
+  const std::int64_t index = static_cast<std::int64_t>(line) - 1 - scale.HZero;
+  return static_cast<long double>(index) * static_cast<long double>(scale.HNorm);
+}
+
+long double SampleVoltage(std::int32_t sample, const WaveformHeader& scale) {
+  const std::int64_t steps = static_cast<std::int64_t>(sample) - scale.VZero;
+  return static_cast<long double>(steps) * static_cast<long double>(scale.VNorm);
+}
 
 WaveformHeader DecodeWaveformHeader(const HeaderText& header, char decimalMark) {
   return ReportingNumberErrors([&] {

@@ -23,6 +23,13 @@ struct WaveformHeader {
 // that fails, with the instrument's own '.'.
 WaveformHeader DecodeWaveformHeader(const HeaderText& header, char decimalMark = numbers::DecimalMark);
 
+// The exact values the scaled lines show, before they are written with 15
+// significant digits: the time of data line `line` (from 1), and the voltage
+// of a sample value. A reader of the export computes with these too, so that
+// raw and scaled files of one capture give the same numbers.
+long double LineTime(int line, const WaveformHeader& scale);
+long double SampleVoltage(std::int32_t sample, const WaveformHeader& scale);
+
 // Data line `line` (from 1): its time value, then the voltage value of each
 // sample text, joined by the separator. A sample text that is not an
 // integer throws a ConversionError naming it.

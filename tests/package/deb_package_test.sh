@@ -31,6 +31,7 @@ root="$scratch/root"
 dpkg -x "$deb" "$root" || fail "dpkg -x"
 expected="usr/bin/nicolet2081-cli
 usr/bin/nicolet2081-demo
+usr/bin/nicolet2081-view
 $libdir/libgpib-32.so
 $libdir/nicolet2081/libgpib-32.so
 usr/share/doc/nicolet2081/changelog.gz
@@ -49,7 +50,7 @@ actual=$(cd "$root" && find . ! -type d | sed 's|^\./||' | sort)
 [ "$actual" = "$expected" ] || fail "file list differs:
 $(printf '%s\n' "$expected" >"$scratch/expected"; printf '%s\n' "$actual" | diff "$scratch/expected" -)"
 
-for file in "$root"/usr/bin/nicolet2081-cli "$root"/usr/bin/nicolet2081 "$root/$libdir"/libgpib-32.so \
+for file in "$root"/usr/bin/nicolet2081-cli "$root"/usr/bin/nicolet2081-view "$root"/usr/bin/nicolet2081 "$root/$libdir"/libgpib-32.so \
             "$root/$libdir"/nicolet2081/libgpib-32.so; do
   [ -e "$file" ] || continue
   sections=$(readelf -S -W "$file") || fail "$file is not ELF"

@@ -1,0 +1,96 @@
+// The viewer's command without a window: exit codes, the refusal on
+// standard error, and OUT.svg written whole or not touched.
+#include <gtest/gtest.h>
+
+#include "tests/plot/export_bytes.h"
+#include "tests/support/run_process.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using testing_support::ReadFileBytes;
+using testing_support::RunProcess;
+using testing_support::ScratchDir;
+using testing_support::WriteFileBytes;
+
+std::string GoodExport() {
+  return plot_testing::ExportBytes("110+0000+00002.5E-031.0E-06",
+                                   plot_testing::Samples([](int k) { return k % 100 - 50; }), {false, true, ";", '.'});
+}
+
+TEST(ViewerSvg, WritesTheDrawingAndExitsZero) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "wave.txt", GoodExport());
+  const auto result = RunProcess({VIEWER_PATH, "--svg", dir / "wave.svg", dir / "wave.txt"}, {{"DISPLAY", std::nullopt}});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const std::string svg = ReadFileBytes(dir / "wave.svg");
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_NE(svg.find(">wave.txt</text>"), std::string::npos);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"wave.svg", "wave.txt"}));
+  const auto again = RunProcess({VIEWER_PATH, "--svg=" + dir / "again.svg", dir / "wave.txt"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(ReadFileBytes(dir / "again.svg"), svg);
+}
+
+struct Refusal {
+  const char* name;
+  std::string bytes;
+  const char* sentenceStart;
+};
+
+void PrintTo(const Refusal& r, std::ostream* out) { *out << r.name; }
+
+class ViewerRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(ViewerRefusal, SaysWhyOnStandardErrorExitsOneAndLeavesOutAsItWas) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "bad.txt", GetParam().bytes);
+  const auto fresh = RunProcess({VIEWER_PATH, "--svg", dir / "new.svg", dir / "bad.txt"});
+  EXPECT_EQ(fresh.exitCode, 1);
+  EXPECT_EQ(fresh.err.rfind(GetParam().sentenceStart, 0), 0u) << fresh.err;
+  EXPECT_EQ(fresh.err.back(), '\n');
+  EXPECT_EQ(fresh.err.find('\n'), fresh.err.size() - 1) << "one line";
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"bad.txt"}) << "no new.svg, not even empty";
+
+  WriteFileBytes(dir / "old.svg", "older drawing");
+  const auto over = RunProcess({VIEWER_PATH, "--svg", dir / "old.svg", dir / "bad.txt"});
+  EXPECT_EQ(over.exitCode, 1);
+  EXPECT_EQ(ReadFileBytes(dir / "old.svg"), "older drawing");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"bad.txt", "old.svg"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewerRefusal,
+                         ::testing::Values(Refusal{"Empty", "", "Ligne 1 : le fichier est vide"},
+                                           Refusal{"CutShort", GoodExport().substr(0, 5000), "Ligne "},
+                                           Refusal{"TooManyLines", GoodExport() + "x\r\n", "Ligne 2056 : "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ViewerSvg, AFileThatCannotBeReadIsRefusedAndNothingIsWritten) {
+  ScratchDir dir;
+  const auto result = RunProcess({VIEWER_PATH, "--svg", dir / "out.svg", dir / "missing.txt"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("missing.txt"), std::string::npos);
+  EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST(ViewerCommand, HelpVersionAndBadUsage) {
+  const auto help = RunProcess({VIEWER_PATH, "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("Usage: nicolet2081-view [OPTION]... FILE\n", 0), 0u);
+  EXPECT_NE(help.out.find("--svg OUT.svg"), std::string::npos);
+  const auto version = RunProcess({VIEWER_PATH, "--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("nicolet2081-view ") + NICOLET_VERSION + "\n");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--svg"}, {"--svg", "out.svg"}, {"--bogus", "x"}, {"a", "b"}, {"--svg="}}) {
+    std::vector<std::string> argv = {VIEWER_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto result = RunProcess(argv);
+    EXPECT_EQ(result.exitCode, 2) << args.front();
+    EXPECT_EQ(result.err.rfind("nicolet2081-view: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("Try 'nicolet2081-view --help'"), std::string::npos);
+  }
+}
+
+}  // namespace
