@@ -44,7 +44,7 @@ bool CarryOut(ViewCommand command, plot::ViewState& view, const plot::PixelRect&
     case ViewCommand::kZoomOut: view.ZoomAround(plot, centre, 1 / kKeyZoomFactor); break;
     case ViewCommand::kToggleRawUnits:
       return view.SetUnits(view.CurrentUnits() == plot::Units::kSampleSteps ? plot::Units::kVoltsAndSeconds
-                                                                           : plot::Units::kSampleSteps);
+                                                                            : plot::Units::kSampleSteps);
   }
   const plot::DataWindow& after = view.Window();
   return after.xLow != before.xLow || after.xHigh != before.xHigh || after.yLow != before.yLow ||

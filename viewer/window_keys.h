@@ -11,13 +11,13 @@ enum class ViewKey { kHome, kEscape, kLeft, kRight, kUp, kDown, kPlus, kMinus, k
 
 enum class ViewCommand {
   kNone,
-  kDropBox,       // a zoom box being drawn is given up
-  kWholeTrace,    // back to the whole trace
-  kPanLeft,       // the earlier samples come into view
+  kDropBox,     // a zoom box being drawn is given up
+  kWholeTrace,  // back to the whole trace
+  kPanLeft,     // the earlier samples come into view
   kPanRight,
-  kPanUp,         // higher values come into view
+  kPanUp,  // higher values come into view
   kPanDown,
-  kZoomIn,        // around the plot's centre
+  kZoomIn,  // around the plot's centre
   kZoomOut,
   kToggleRawUnits,  // sample steps by data line, or back to volts and seconds
 };

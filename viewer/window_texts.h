@@ -39,8 +39,6 @@ inline constexpr char kNoFileYet[] = "Aucun fichier : Fichier > Ouvrir… choisi
 inline constexpr char kFileGone[] = "Fichier supprimé : la dernière image reste affichée.";
 // The file was replaced, e.g. by a new transfer to the same name.
 inline constexpr char kFileReloaded[] = "Fichier relu.";
-// The data units asked for that the file does not give: the trace says why.
-inline constexpr char kUnitsUnavailable[] = "Ce fichier ne donne pas ces unités.";
 
 // A picture that could not be written: the reason, then the path.
 std::string ExportFailure(const std::string& reason, const std::string& path);

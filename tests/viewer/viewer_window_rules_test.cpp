@@ -30,12 +30,18 @@ struct KeyCase {
 
 TEST(ViewerKeys, EachKeyGivesItsCommand) {
   const KeyCase cases[] = {
-      {ViewKey::kHome, false, ViewCommand::kWholeTrace},  {ViewKey::kHome, true, ViewCommand::kWholeTrace},
-      {ViewKey::kEscape, false, ViewCommand::kWholeTrace}, {ViewKey::kEscape, true, ViewCommand::kDropBox},
-      {ViewKey::kLeft, false, ViewCommand::kPanLeft},      {ViewKey::kRight, false, ViewCommand::kPanRight},
-      {ViewKey::kUp, false, ViewCommand::kPanUp},          {ViewKey::kDown, false, ViewCommand::kPanDown},
-      {ViewKey::kPlus, false, ViewCommand::kZoomIn},       {ViewKey::kMinus, false, ViewCommand::kZoomOut},
-      {ViewKey::kLetterB, false, ViewCommand::kToggleRawUnits}, {ViewKey::kOther, false, ViewCommand::kNone},
+      {ViewKey::kHome, false, ViewCommand::kWholeTrace},
+      {ViewKey::kHome, true, ViewCommand::kWholeTrace},
+      {ViewKey::kEscape, false, ViewCommand::kWholeTrace},
+      {ViewKey::kEscape, true, ViewCommand::kDropBox},
+      {ViewKey::kLeft, false, ViewCommand::kPanLeft},
+      {ViewKey::kRight, false, ViewCommand::kPanRight},
+      {ViewKey::kUp, false, ViewCommand::kPanUp},
+      {ViewKey::kDown, false, ViewCommand::kPanDown},
+      {ViewKey::kPlus, false, ViewCommand::kZoomIn},
+      {ViewKey::kMinus, false, ViewCommand::kZoomOut},
+      {ViewKey::kLetterB, false, ViewCommand::kToggleRawUnits},
+      {ViewKey::kOther, false, ViewCommand::kNone},
   };
   for (const KeyCase& c : cases)
     EXPECT_EQ(viewer::CommandOfKey(c.key, c.drawingBox), c.command)
@@ -86,8 +92,8 @@ TEST(ViewerKeys, TheRawUnitsKeySwitchesBothWaysOnlyWhereTheFileGivesBoth) {
   // A raw export whose header does not decode gives steps alone, a scaled
   // one with a zero volt norm volts alone: the key changes nothing there.
   const auto samples = plot_testing::Samples([](int k) { return k % 50; });
-  for (const auto& [header, raw] : {std::pair{"110+0000+00005.0 E-31.0E-06", true},
-                                    std::pair{"110+0000+00000.0E 001.0E-06", false}}) {
+  for (const auto& [header, raw] :
+       {std::pair{"110+0000+00005.0 E-31.0E-06", true}, std::pair{"110+0000+00000.0E 001.0E-06", false}}) {
     auto reading = plot::ReadExport(plot_testing::ExportBytes(header, samples, {raw, false, ";", '.'}), "r");
     ASSERT_TRUE(reading.trace) << reading.refusal;
     plot::ViewState single(*reading.trace);

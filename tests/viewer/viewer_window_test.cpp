@@ -3,6 +3,8 @@
 // its sentence with no plot, the file followed through a replacement and a
 // removal, and the pointer, wheel and keys doing to the view what the core
 // says they do.
+#include "app/qt/viewer/viewer_window.h"
+
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -16,7 +18,6 @@
 #include <fstream>
 #include <limits>
 
-#include "app/qt/viewer/viewer_window.h"
 #include "plot/export_reader.h"
 #include "plot/svg_writer.h"
 #include "tests/plot/export_bytes.h"
@@ -31,7 +32,8 @@ namespace {
 std::string TwoChannelExport() {
   const auto samples = plot_testing::Samples([](int k) {
     const double phase = (k - 1) / 2 * 0.02;
-    return k % 2 == 1 ? static_cast<int>(1000 + 600 * std::sin(phase)) : static_cast<int>(-1000 + 400 * std::cos(3 * phase));
+    return k % 2 == 1 ? static_cast<int>(1000 + 600 * std::sin(phase))
+                      : static_cast<int>(-1000 + 400 * std::cos(3 * phase));
   });
   return plot_testing::ExportBytes("110+0000+00002.5E-031.0E-06", samples, {false, true, ";", '.'});
 }
@@ -188,7 +190,8 @@ void ViewerWindowTest::tracePixelsLieWhereTheLayoutPutsThem() {
   const int zeroY = static_cast<int>(std::lround(*layout.zeroLineY));
   int zeroPixels = 0;
   for (int dy = -1; dy <= 1; ++dy)
-    zeroPixels += (picture.pixel(plotPixels.center().x(), zeroY + dy) & 0xffffff) == (Rgb(plot::kZeroLineColour) & 0xffffff);
+    zeroPixels +=
+        (picture.pixel(plotPixels.center().x(), zeroY + dy) & 0xffffff) == (Rgb(plot::kZeroLineColour) & 0xffffff);
   QCOMPARE(zeroPixels, 1);
   QCOMPARE(picture.pixel(plotPixels.center().x(), static_cast<int>(layout.plot.top)) & 0xffffff,
            Rgb(plot::kFrameColour) & 0xffffff);
@@ -345,7 +348,8 @@ void ViewerWindowTest::readoutAndExportsFollowTheView() {
   Drag(canvas, Qt::LeftButton, {300, 100}, {500, 300});
   const QString png = shown.dir.filePath(QStringLiteral("view.png"));
   QCOMPARE(shown.window.WritePng(png), QString());
-  QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), canvas->grab().toImage().convertToFormat(QImage::Format_RGB32));
+  QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32),
+           canvas->grab().toImage().convertToFormat(QImage::Format_RGB32));
   const QString svg = shown.dir.filePath(QStringLiteral("view.svg"));
   QCOMPARE(shown.window.WriteSvg(svg), QString());
   QFile written(svg);

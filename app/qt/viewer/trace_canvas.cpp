@@ -42,8 +42,7 @@ TraceCanvas::TraceCanvas(char decimalMark, QWidget* parent) : QWidget(parent), d
 TraceCanvas::~TraceCanvas() = default;
 
 void TraceCanvas::ShowTrace(plot::Trace trace) {
-  const std::optional<plot::Units> units =
-      view_ ? std::optional<plot::Units>(view_->CurrentUnits()) : std::nullopt;
+  const std::optional<plot::Units> units = view_ ? std::optional<plot::Units>(view_->CurrentUnits()) : std::nullopt;
   view_.reset();
   trace_ = std::make_unique<plot::Trace>(std::move(trace));
   view_ = std::make_unique<plot::ViewState>(*trace_);
