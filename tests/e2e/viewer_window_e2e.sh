@@ -1,7 +1,7 @@
 #!/bin/bash
 # The viewer as an operator starts it, nicolet2081-view FILE, under Xvfb:
 # the window it hands over to shows the export the command line wrote, its
-# trace in every column of the plot; a new transfer to the same name brings
+# trace in all but a few of the plot's columns; a new transfer to the same name brings
 # the second channel in; a box drawn with the mouse zooms and Home gives
 # back the very same picture; a file that is not an export shows its
 # refusal and no trace; Ctrl+Q ends it with exit code 0.
