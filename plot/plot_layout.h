@@ -18,6 +18,12 @@ struct Colour {
 
 // Voie 1, Voie 2.
 inline constexpr std::array<Colour, 2> kChannelColours = {Colour{0x1f, 0x4e, 0xc8}, Colour{0xd0, 0x40, 0x00}};
+// The rest of the picture, so that every drawing of a layout looks alike.
+inline constexpr Colour kBackgroundColour{0xff, 0xff, 0xff};
+inline constexpr Colour kGridColour{0xd8, 0xd8, 0xd8};
+inline constexpr Colour kFrameColour{0x00, 0x00, 0x00};
+inline constexpr Colour kZeroLineColour{0x80, 0x80, 0x80};
+inline constexpr Colour kNoticeColour{0xa0, 0x00, 0x00};
 
 struct AxisTick {
   double pixel;  // x of a vertical grid line, or y of a horizontal one

@@ -9,10 +9,6 @@ namespace plot {
 
 namespace {
 
-constexpr char kGridColour[] = "#d8d8d8";
-constexpr char kFrameColour[] = "#000000";
-constexpr char kZeroColour[] = "#808080";
-
 std::string Escaped(const std::string& text) {
   std::string escaped;
   escaped.reserve(text.size());
@@ -55,9 +51,9 @@ void Text(std::string& svg, const TextItem& item, const char* extra = "") {
   svg += ">" + Escaped(item.text) + "</text>\n";
 }
 
-void Line(std::string& svg, double x1, double y1, double x2, double y2, const char* colour) {
+void Line(std::string& svg, double x1, double y1, double x2, double y2, const Colour& colour) {
   svg += "<line x1=\"" + PixelText(x1) + "\" y1=\"" + PixelText(y1) + "\" x2=\"" + PixelText(x2) + "\" y2=\"" +
-         PixelText(y2) + "\" stroke=\"" + colour + "\"/>\n";
+         PixelText(y2) + "\" stroke=\"" + ColourText(colour) + "\"/>\n";
 }
 
 std::string RectAttributes(const PixelRect& rect) {
@@ -83,7 +79,7 @@ std::string SvgDocument(const PlotLayout& layout) {
          width + " " + height + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   svg += "<title>" + Escaped(layout.title.text) + "</title>\n";
   svg += "<defs><clipPath id=\"plot\"><rect " + RectAttributes(plot) + "/></clipPath></defs>\n";
-  svg += "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"#ffffff\"/>\n";
+  svg += "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"" + ColourText(kBackgroundColour) + "\"/>\n";
 
   for (const AxisTick& tick : layout.xTicks) {
     Line(svg, tick.pixel, plot.top, tick.pixel, plot.Bottom(), kGridColour);
@@ -93,7 +89,7 @@ std::string SvgDocument(const PlotLayout& layout) {
     Line(svg, plot.left, tick.pixel, plot.Right(), tick.pixel, kGridColour);
     Text(svg, {layout.yLabelX, tick.pixel + 4, tick.label, Anchor::kEnd, false});
   }
-  if (layout.zeroLineY) Line(svg, plot.left, *layout.zeroLineY, plot.Right(), *layout.zeroLineY, kZeroColour);
+  if (layout.zeroLineY) Line(svg, plot.left, *layout.zeroLineY, plot.Right(), *layout.zeroLineY, kZeroLineColour);
 
   svg += "<g clip-path=\"url(#plot)\" fill=\"none\" stroke-width=\"1\">\n";
   for (const ChannelLine& channel : layout.channels) {
@@ -109,7 +105,7 @@ std::string SvgDocument(const PlotLayout& layout) {
     svg += "\"/>\n";
   }
   svg += "</g>\n";
-  svg += "<rect " + RectAttributes(plot) + " fill=\"none\" stroke=\"" + kFrameColour + "\"/>\n";
+  svg += "<rect " + RectAttributes(plot) + " fill=\"none\" stroke=\"" + ColourText(kFrameColour) + "\"/>\n";
 
   for (const LegendEntry& entry : layout.legend) {
     svg += "<rect " + RectAttributes(entry.swatch) + " fill=\"" + ColourText(entry.colour) + "\"/>\n";
@@ -118,7 +114,7 @@ std::string SvgDocument(const PlotLayout& layout) {
   Text(svg, layout.xTitle);
   Text(svg, layout.yTitle);
   Text(svg, layout.title, " font-size=\"16\"");
-  Text(svg, layout.notice, " fill=\"#a00000\"");
+  Text(svg, layout.notice, (" fill=\"" + ColourText(kNoticeColour) + "\"").c_str());
   svg += "</svg>\n";
   return svg;
 }

@@ -14,7 +14,11 @@ std::string WriteSvgOfExport(const std::string& exportPath, const std::string& s
   const plot::ExportReading reading = plot::ReadExportFile(exportPath);
   if (!reading.trace) return reading.refusal;
   const plot::ViewState view(*reading.trace);
-  const std::string svg = plot::SvgDocument(plot::LayOut(view, kSvgWidth, kSvgHeight, decimalMark));
+  return WriteSvgOfLayout(plot::LayOut(view, kSvgWidth, kSvgHeight, decimalMark), svgPath);
+}
+
+std::string WriteSvgOfLayout(const plot::PlotLayout& layout, const std::string& svgPath) {
+  const std::string svg = plot::SvgDocument(layout);
   try {
     transfer::ExportFile file(transfer::fs::OpenExportTarget(svgPath));
     file.Write(svg);

@@ -18,6 +18,7 @@ struct HeldMessage {
 QtMessageHandler previousHandler = nullptr;
 std::vector<HeldMessage> heldMessages;
 bool holding = false;
+DisplayOpening::Program heldFor = DisplayOpening::kTransferWindow;
 
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -28,7 +29,7 @@ std::string Variable(const char* name) {
 // the window cannot exist, and Qt would abort right after this returns.
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg && holding) {
-    std::fputs(NoDisplayLine().c_str(), stderr);
+    std::fputs(NoDisplayLine(heldFor).c_str(), stderr);
     std::fflush(stderr);
     std::_Exit(1);  // nothing half-built is torn down
   }
@@ -41,7 +42,7 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 }  // namespace
 
-std::string NoDisplayLine() {
+std::string NoDisplayLine(DisplayOpening::Program program) {
   std::string reason;
   const std::string platform = Variable("QT_QPA_PLATFORM");
   const std::string x11 = Variable("DISPLAY");
@@ -55,11 +56,12 @@ std::string NoDisplayLine() {
   } else {
     reason = "DISPLAY is not set";
   }
-  return "nicolet2081: no display to open the window on (" + reason +
-         "); use nicolet2081-cli for a transfer without a window.\n";
+  return std::string(program.name) + ": no display to open the window on (" + reason + "); " + program.alternative +
+         ".\n";
 }
 
-DisplayOpening::DisplayOpening() {
+DisplayOpening::DisplayOpening(Program program) {
+  heldFor = program;
   holding = true;
   previousHandler = qInstallMessageHandler(HoldMessage);
 }

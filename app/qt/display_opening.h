@@ -10,19 +10,27 @@ namespace app::qt {
 
 // Held for as long as the QApplication is being constructed. Qt's messages
 // meanwhile are kept back; if the platform cannot start, the process prints
-// NoDisplayLine() and ends with exit code 1. Release() lets the kept
-// messages through to the previous handler once the display is open.
+// NoDisplayLine() for its program and ends with exit code 1. Release()
+// lets the kept messages through to the previous handler once the display
+// is open.
 class DisplayOpening {
  public:
-  DisplayOpening();
+  struct Program {
+    const char* name;         // "nicolet2081"
+    const char* alternative;  // what does the work without a window
+  };
+  // The transfer window's: nicolet2081-cli does a transfer without it.
+  static constexpr Program kTransferWindow{"nicolet2081", "use nicolet2081-cli for a transfer without a window"};
+
+  explicit DisplayOpening(Program program = kTransferWindow);
   ~DisplayOpening();
   DisplayOpening(const DisplayOpening&) = delete;
   DisplayOpening& operator=(const DisplayOpening&) = delete;
   void Release();
 };
 
-// The one line: which display variable could not be opened, and
-// nicolet2081-cli for transfers without a window.
-std::string NoDisplayLine();
+// The one line: which display variable could not be opened, and what the
+// program's user can do without a window.
+std::string NoDisplayLine(DisplayOpening::Program program = DisplayOpening::kTransferWindow);
 
 }  // namespace app::qt

@@ -2,7 +2,8 @@
 # The Debian package as an operator gets it: built by CPack from this build
 # tree, clean under lintian, the expected files and no others, stripped
 # binaries, unpacked into a scratch root where the installed demo runs a
-# transfer on the simulator and the installed adapter answers for a card.
+# transfer on the simulator, the installed viewer draws its export, and the
+# installed adapter answers for a card.
 # Usage: deb_package_test.sh BUILD_DIR VERSION WITH_WINDOW(0|1)
 set -u
 build=$1 version=$2 with_window=$3
@@ -37,12 +38,16 @@ $libdir/nicolet2081/libgpib-32.so
 usr/share/doc/nicolet2081/changelog.gz
 usr/share/doc/nicolet2081/copyright
 usr/share/man/man1/nicolet2081-cli.1.gz
-usr/share/man/man1/nicolet2081-demo.1.gz"
+usr/share/man/man1/nicolet2081-demo.1.gz
+usr/share/man/man1/nicolet2081-view.1.gz"
 if [ "$with_window" = 1 ]; then
   expected="$expected
 usr/bin/nicolet2081
+usr/bin/nicolet2081-view-qt
 usr/share/applications/nicolet2081.desktop
+usr/share/applications/nicolet2081-view.desktop
 usr/share/man/man1/nicolet2081.1.gz
+usr/share/man/man1/nicolet2081-view-qt.1.gz
 usr/share/pixmaps/nicolet2081.xpm"
 fi
 expected=$(printf '%s\n' "$expected" | sort)
@@ -50,7 +55,8 @@ actual=$(cd "$root" && find . ! -type d | sed 's|^\./||' | sort)
 [ "$actual" = "$expected" ] || fail "file list differs:
 $(printf '%s\n' "$expected" >"$scratch/expected"; printf '%s\n' "$actual" | diff "$scratch/expected" -)"
 
-for file in "$root"/usr/bin/nicolet2081-cli "$root"/usr/bin/nicolet2081-view "$root"/usr/bin/nicolet2081 "$root/$libdir"/libgpib-32.so \
+for file in "$root"/usr/bin/nicolet2081-cli "$root"/usr/bin/nicolet2081-view "$root"/usr/bin/nicolet2081-view-qt \
+            "$root"/usr/bin/nicolet2081 "$root/$libdir"/libgpib-32.so \
             "$root/$libdir"/nicolet2081/libgpib-32.so; do
   [ -e "$file" ] || continue
   sections=$(readelf -S -W "$file") || fail "$file is not ELF"
@@ -60,6 +66,7 @@ done
   fail "the adapter's SONAME"
 readelf --dyn-syms -W "$root/$libdir/libgpib-32.so" | grep -q ' ibdev$' || fail "the adapter does not export ibdev"
 zcat "$root/usr/share/man/man1/nicolet2081-cli.1.gz" | grep -q '^\.TH NICOLET2081-CLI 1' || fail "man page"
+zcat "$root/usr/share/man/man1/nicolet2081-view.1.gz" | grep -q '^\.TH NICOLET2081-VIEW 1' || fail "the viewer's man page"
 
 # The project's licence, named as Debian names it and word for word, so that
 # the package does not tell its users other terms than the source does.
@@ -80,6 +87,25 @@ LD_LIBRARY_PATH="$build/sim/lib" LC_ALL=C "$build/cli/nicolet2081-cli" --raw "$s
 cmp -s "$scratch/demo.txt" "$scratch/reference.txt" || fail "the demo's export differs from the build tree's"
 [ "$(wc -l <"$scratch/demo.txt")" -eq 4103 ] || fail "the demo's export has $(wc -l <"$scratch/demo.txt") lines"
 
+# The installed viewer draws that export without a display; with the window
+# installed, it hands over to the window program beside it, which says in
+# its own words that there is no display to open.
+env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C "$root/usr/bin/nicolet2081-view" --svg "$scratch/demo.svg" "$scratch/demo.txt" ||
+  fail "nicolet2081-view --svg failed on the demo's export"
+head -c 5 "$scratch/demo.svg" | grep -q '^<?xml' || fail "the viewer's SVG"
+grep -q '>demo.txt</text>' "$scratch/demo.svg" || fail "the viewer's SVG does not name the file"
+if [ "$with_window" = 1 ]; then
+  entry="$root/usr/share/applications/nicolet2081-view.desktop"
+  grep -qx 'Exec=nicolet2081-view %f' "$entry" || fail "the viewer's desktop entry does not open a file"
+  grep -qx 'MimeType=text/plain;text/csv;' "$entry" || fail "the viewer's desktop entry is not offered for exports"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C "$root/usr/bin/nicolet2081-view" "$scratch/demo.txt" \
+    2>"$scratch/view.err"
+  code=$?
+  [ "$code" -eq 1 ] || fail "the viewer's window without a display: exit code $code"
+  grep -q '^nicolet2081-view: no display to open the window on' "$scratch/view.err" ||
+    fail "the installed viewer did not reach its window program: $(cat "$scratch/view.err")"
+fi
+
 # The installed command line with the installed adapter and no GPIB driver:
 # the operator is told what to install.
 env LD_LIBRARY_PATH="$root/$libdir" LC_ALL=C GPIB_ADAPTER_BACKEND= \
@@ -90,4 +116,4 @@ grep -q '^libgpib-32.so: no GPIB driver can be loaded: libgpib.so.0: .*; libni48
   fail "no line naming the drivers and the loader's reasons: $(cat "$scratch/card.err")"
 [ "$(tail -n1 "$scratch/card.err")" = "No GPIB driver is installed: install linux-gpib (libgpib.so.0) or NI-488.2 for Linux (libni4882.so), or set GPIB_PROLOGIX to the port of a Prologix-compatible adapter, then try again." ] ||
   fail "no plain-words line: $(cat "$scratch/card.err")"
-echo "PASS: $(basename "$deb"), lintian clean of errors, files, stripped, demo and adapter run"
+echo "PASS: $(basename "$deb"), lintian clean of errors, files, stripped, demo, viewer and adapter run"

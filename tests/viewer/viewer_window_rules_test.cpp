@@ -1,0 +1,120 @@
+// What the viewer's keys and wheel do to a view, and the window's title.
+#include <gtest/gtest.h>
+
+#include "plot/export_reader.h"
+#include "tests/plot/export_bytes.h"
+#include "viewer/window_keys.h"
+#include "viewer/window_texts.h"
+
+namespace {
+
+using viewer::ViewCommand;
+using viewer::ViewKey;
+
+plot::Trace TraceOf(bool raw) {
+  // Sample k is k - 2049 steps of 2.5 mV; lines 1 µs apart.
+  const auto samples = plot_testing::Samples([](int k) { return k - 2049; });
+  auto reading = plot::ReadExport(
+      plot_testing::ExportBytes("110+0000+00002.5E-031.0E-06", samples, {raw, false, ";", '.'}), "w.txt");
+  EXPECT_TRUE(reading.trace) << reading.refusal;
+  return std::move(*reading.trace);
+}
+
+const plot::PixelRect kPlot{80, 48, 900, 500};
+
+struct KeyCase {
+  ViewKey key;
+  bool drawingBox;
+  ViewCommand command;
+};
+
+TEST(ViewerKeys, EachKeyGivesItsCommand) {
+  const KeyCase cases[] = {
+      {ViewKey::kHome, false, ViewCommand::kWholeTrace},
+      {ViewKey::kHome, true, ViewCommand::kWholeTrace},
+      {ViewKey::kEscape, false, ViewCommand::kWholeTrace},
+      {ViewKey::kEscape, true, ViewCommand::kDropBox},
+      {ViewKey::kLeft, false, ViewCommand::kPanLeft},
+      {ViewKey::kRight, false, ViewCommand::kPanRight},
+      {ViewKey::kUp, false, ViewCommand::kPanUp},
+      {ViewKey::kDown, false, ViewCommand::kPanDown},
+      {ViewKey::kPlus, false, ViewCommand::kZoomIn},
+      {ViewKey::kMinus, false, ViewCommand::kZoomOut},
+      {ViewKey::kLetterB, false, ViewCommand::kToggleRawUnits},
+      {ViewKey::kOther, false, ViewCommand::kNone},
+  };
+  for (const KeyCase& c : cases)
+    EXPECT_EQ(viewer::CommandOfKey(c.key, c.drawingBox), c.command)
+        << static_cast<int>(c.key) << (c.drawingBox ? " while drawing a box" : "");
+}
+
+TEST(ViewerKeys, ArrowsMoveATenthTowardsTheirSideAndHomeBringsBackTheWholeTrace) {
+  const plot::Trace trace = TraceOf(false);
+  plot::ViewState view(trace);
+  const plot::DataWindow whole = view.Window();
+  const double width = whole.xHigh - whole.xLow, height = whole.yHigh - whole.yLow;
+
+  EXPECT_TRUE(viewer::CarryOut(ViewCommand::kPanLeft, view, kPlot));
+  EXPECT_NEAR(view.Window().xLow, whole.xLow - width / 10, width * 1e-9);
+  EXPECT_NEAR(view.Window().xHigh, whole.xHigh - width / 10, width * 1e-9);
+  EXPECT_TRUE(viewer::CarryOut(ViewCommand::kPanRight, view, kPlot));
+  EXPECT_TRUE(viewer::CarryOut(ViewCommand::kPanRight, view, kPlot));
+  EXPECT_NEAR(view.Window().xLow, whole.xLow + width / 10, width * 1e-9);
+  EXPECT_TRUE(viewer::CarryOut(ViewCommand::kPanUp, view, kPlot));
+  EXPECT_NEAR(view.Window().yHigh, whole.yHigh + height / 10, height * 1e-9);
+  EXPECT_TRUE(viewer::CarryOut(ViewCommand::kPanDown, view, kPlot));
+  EXPECT_TRUE(viewer::CarryOut(ViewCommand::kPanDown, view, kPlot));
+  EXPECT_NEAR(view.Window().yLow, whole.yLow - height / 10, height * 1e-9);
+
+  EXPECT_TRUE(viewer::CarryOut(ViewCommand::kZoomIn, view, kPlot));
+  EXPECT_NEAR(view.Window().xHigh - view.Window().xLow, width * 0.8, width * 1e-9);
+  EXPECT_TRUE(viewer::CarryOut(ViewCommand::kZoomOut, view, kPlot));
+  EXPECT_NEAR(view.Window().xHigh - view.Window().xLow, width, width * 1e-9);
+
+  EXPECT_TRUE(viewer::CarryOut(ViewCommand::kWholeTrace, view, kPlot));
+  EXPECT_EQ(view.Window().xLow, whole.xLow);
+  EXPECT_EQ(view.Window().yHigh, whole.yHigh);
+  EXPECT_FALSE(viewer::CarryOut(ViewCommand::kWholeTrace, view, kPlot)) << "already the whole trace";
+  EXPECT_FALSE(viewer::CarryOut(ViewCommand::kDropBox, view, kPlot));
+  EXPECT_FALSE(viewer::CarryOut(ViewCommand::kNone, view, kPlot));
+}
+
+TEST(ViewerKeys, TheRawUnitsKeySwitchesBothWaysOnlyWhereTheFileGivesBoth) {
+  const plot::Trace scaled = TraceOf(false);
+  plot::ViewState view(scaled);
+  ASSERT_TRUE(scaled.HasSteps()) << "a scaled export gives its steps back";
+  EXPECT_TRUE(viewer::CarryOut(ViewCommand::kToggleRawUnits, view, kPlot));
+  EXPECT_EQ(view.CurrentUnits(), plot::Units::kSampleSteps);
+  EXPECT_EQ(view.Window().xLow, 1);
+  EXPECT_TRUE(viewer::CarryOut(ViewCommand::kToggleRawUnits, view, kPlot));
+  EXPECT_EQ(view.CurrentUnits(), plot::Units::kVoltsAndSeconds);
+
+  // A raw export whose header does not decode gives steps alone, a scaled
+  // one with a zero volt norm volts alone: the key changes nothing there.
+  const auto samples = plot_testing::Samples([](int k) { return k % 50; });
+  for (const auto& [header, raw] :
+       {std::pair{"110+0000+00005.0 E-31.0E-06", true}, std::pair{"110+0000+00000.0E 001.0E-06", false}}) {
+    auto reading = plot::ReadExport(plot_testing::ExportBytes(header, samples, {raw, false, ";", '.'}), "r");
+    ASSERT_TRUE(reading.trace) << reading.refusal;
+    plot::ViewState single(*reading.trace);
+    const plot::Units units = single.CurrentUnits();
+    EXPECT_FALSE(viewer::CarryOut(ViewCommand::kToggleRawUnits, single, kPlot)) << header;
+    EXPECT_EQ(single.CurrentUnits(), units) << header;
+  }
+}
+
+TEST(ViewerWheel, ForwardZoomsInBackwardOutAndNotchesCompound) {
+  EXPECT_DOUBLE_EQ(viewer::WheelZoomFactor(120), 0.8);
+  EXPECT_DOUBLE_EQ(viewer::WheelZoomFactor(-120), 1.25);
+  EXPECT_DOUBLE_EQ(viewer::WheelZoomFactor(240), 0.64);
+  EXPECT_DOUBLE_EQ(viewer::WheelZoomFactor(0), 1);
+  EXPECT_LT(viewer::WheelZoomFactor(15), 1) << "a fine-grained wheel's eighth of a notch";
+  EXPECT_GT(viewer::WheelZoomFactor(15), 0.97);
+}
+
+TEST(ViewerTexts, TitleNamesTheFileBeforeTheProgram) {
+  EXPECT_EQ(viewer::WindowTitle("wave.txt"), "wave.txt - Visualiseur Nicolet 2081");
+  EXPECT_EQ(viewer::WindowTitle(""), "Visualiseur Nicolet 2081");
+}
+
+}  // namespace
