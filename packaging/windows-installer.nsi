@@ -50,6 +50,8 @@ Section "Nicolet 2081" SecProgram
   ; Without the window, the entry opens a console in the program's folder.
   CreateShortcut "$SMPROGRAMS\Nicolet 2081\Nicolet 2081.lnk" "$SYSDIR\cmd.exe" '/k "cd /d "$INSTDIR" && nicolet2081-cli --help"' "$INSTDIR\nicolet2081.ico"
 !endif
+  ; The viewer opens with no file; its File menu opens one.
+  CreateShortcut "$SMPROGRAMS\Nicolet 2081\Visionneuse Nicolet 2081.lnk" "$INSTDIR\nicolet2081-view.exe" "" "$INSTDIR\nicolet2081-view.exe" 0
   CreateShortcut "$SMPROGRAMS\Nicolet 2081\Uninstall.lnk" "$INSTDIR\uninstall.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Nicolet 2081"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -108,6 +110,7 @@ FunctionEnd
 Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\Nicolet 2081\Nicolet 2081.lnk"
+  Delete "$SMPROGRAMS\Nicolet 2081\Visionneuse Nicolet 2081.lnk"
   Delete "$SMPROGRAMS\Nicolet 2081\Uninstall.lnk"
   RMDir "$SMPROGRAMS\Nicolet 2081"
   ; Only what the installer put there: files of the user's own stay.

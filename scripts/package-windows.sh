@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the 32-bit Windows programs (the card makers' GPIB-32.dll is 32-bit
-# only) and packs them into dist/: nicolet2081-<version>-win32.zip and the
-# installer nicolet2081-<version>-setup.exe (Debian's nsis).
+# only): the window, the command line and the viewer, and packs them into
+# dist/: nicolet2081-<version>-win32.zip and the installer
+# nicolet2081-<version>-setup.exe (Debian's nsis).
 set -eu
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -31,6 +32,8 @@ if [ -n "$window" ]; then
 else
   echo "package-windows: no nicolet2081.exe in this build: the command line only" >&2
 fi
+# The viewer draws exports in its window, or into an SVG with --svg.
+cp "$build/viewer/nicolet2081-view.exe" "$stage/"
 # Text files with Windows line ends, so that Notepad shows them right.
 sed 's/$/\r/' README.md >"$stage/README.txt"
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"

@@ -2,10 +2,12 @@
 # The Windows half of the tests, under Wine:
 # 1. the 64-bit cross build with its test suites, run by CTest through Wine;
 # 2. the same export, byte for byte, from the Linux and the Windows command
-#    line under a French and an English locale;
+#    line under a French and an English locale, and the same SVG of it from
+#    both viewers;
 # 3. the 32-bit build, the one users get: a transfer and a driver failure
 #    against the stdcall GPIB-32.dll, a GPIB-32.dll in the current folder
-#    left alone, and the window opened and closed once; the GPIB-32.dll for
+#    left alone, the viewer's SVG, and the window opened and closed once;
+#    the GPIB-32.dll for
 #    Prologix adapters over TCP to the emulated controller;
 # 4. the installer run silently, without the Prologix component and then
 #    with it, a transfer of the installed program over COM7 mapped to the
@@ -93,6 +95,15 @@ for locale in fr_FR.UTF-8 en_US.UTF-8; do
     else
       fail "the exports under $locale with $options differ"
     fi
+    # The viewer draws that export into the same SVG on both systems.
+    LC_ALL="$locale" "$linux_build/viewer/nicolet2081-view" --svg "$work/linux.svg" "$work/linux.txt"
+    LC_ALL="$locale" WINEPREFIX="$build64/wineprefix" \
+      "$wine64" "$build64/viewer/nicolet2081-view.exe" --svg "$work/windows.svg" "$work/linux.txt"
+    if cmp -s "$work/linux.svg" "$work/windows.svg"; then
+      echo "test-windows: ok   same SVG of that export under $locale"
+    else
+      fail "the viewer's SVGs under $locale with $options differ"
+    fi
   done
 done
 
@@ -126,6 +137,15 @@ if WINEPREFIX="$build32/wineprefix" "$wine32" nicolet2081-cli.exe --raw raw.txt 
   echo "test-windows: ok   32-bit transfer through the stdcall GPIB-32.dll"
 else
   fail "32-bit transfer"; cat out.log >&2
+fi
+# The 32-bit viewer draws that export without a window, as the Linux one.
+cp "$build32/viewer/nicolet2081-view.exe" "$run32/"
+"$linux_build/viewer/nicolet2081-view" --svg "$work/raw.svg" raw.txt
+if WINEPREFIX="$build32/wineprefix" "$wine32" nicolet2081-view.exe --svg raw.svg raw.txt >out.log 2>&1 &&
+  cmp -s raw.svg "$work/raw.svg"; then
+  echo "test-windows: ok   32-bit viewer's SVG the same as the Linux one"
+else
+  fail "32-bit viewer's SVG"; cat out.log >&2
 fi
 echo previous >keep.txt
 set +e
@@ -305,6 +325,8 @@ kill "$EMULATOR_PID"
 rm -f "$prefix/dosdevices/com7"
 [ -z "$window" ] || [ -f "$installed/nicolet2081.exe" ] || fail "the installer did not put nicolet2081.exe"
 [ -f "$menu/Nicolet 2081.lnk" ] || fail "no Start-menu entry"
+[ -f "$installed/nicolet2081-view.exe" ] || fail "the installer did not put nicolet2081-view.exe"
+[ -f "$menu/Visionneuse Nicolet 2081.lnk" ] || fail "no Start-menu entry for the viewer"
 # The uninstaller copies itself away and returns at once: wait for its copy.
 WINEPREFIX="$prefix" "$wine32" "$installed/uninstall.exe" /S 2>>install.log
 for _ in $(seq 1 300); do [ -e "$installed" ] || [ -e "$menu" ] || break; sleep 1; done

@@ -2,8 +2,8 @@
 // window toolkit, so that --svg starts fast and runs without a display.
 //   Linux: the window is the program nicolet2081-view-qt installed beside
 //   this one; it is started in this process's place with the same FILE.
-//   Windows: the window is linked into nicolet2081-view.exe itself, in
-//   viewer/win32/, which defines RunViewerWindow.
+//   Windows: the window is linked into nicolet2081-view.exe itself, from
+//   app/win32/viewer/, which defines RunViewerWindow.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "viewer/window_start.h"
-#include "viewer/win32/viewer_window.h"
+
+#include "app/win32/viewer/viewer_window.h"
 
 namespace viewer {
 
