@@ -48,7 +48,9 @@ void Text(std::string& svg, const TextItem& item, const char* extra = "") {
          AnchorText(item.anchor) + "\"";
   if (item.vertical) svg += " transform=\"rotate(-90 " + PixelText(item.x) + " " + PixelText(item.y) + ")\"";
   svg += extra;
-  svg += ">" + Escaped(item.text) + "</text>\n";
+  svg += '>';
+  svg += Escaped(item.text);
+  svg += "</text>\n";
 }
 
 void Line(std::string& svg, double x1, double y1, double x2, double y2, const Colour& colour) {

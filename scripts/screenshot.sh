@@ -57,7 +57,7 @@ export_file="$scratch/onde.txt"
 LD_LIBRARY_PATH="$build/sim/lib" GPIBSIM_LOG= LC_ALL=$locale "$build/cli/nicolet2081-cli" --two-channels "$export_file"
 XDG_RUNTIME_DIR="$scratch/runtime" XDG_CONFIG_HOME="$scratch/config" LC_ALL=$locale "$viewer" "$export_file" &
 shown=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^onde\.txt - Visualiseur Nicolet 2081$' | head -n1)
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^onde\.txt - Visionneuse Nicolet 2081$' | head -n1)
 [ -n "$window" ] || { echo "screenshot: the viewer did not show" >&2; exit 1; }
 xdotool windowfocus --sync "$window"
 xdotool mousemove --window "$window" 262 380

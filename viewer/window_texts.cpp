@@ -4,7 +4,7 @@ namespace viewer {
 
 namespace {
 
-constexpr char kProgramName[] = "Visualiseur Nicolet 2081";
+constexpr char kProgramName[] = "Visionneuse Nicolet 2081";
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 
 namespace viewer {
 
-// "wave.txt - Visualiseur Nicolet 2081", or the program's name alone.
+// "wave.txt - Visionneuse Nicolet 2081", or the program's name alone.
 std::string WindowTitle(const std::string& fileName);
 
 // Menu texts; '&' marks the letter that opens or runs the item.

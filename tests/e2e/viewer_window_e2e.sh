@@ -23,7 +23,7 @@ transfer() { env LD_LIBRARY_PATH="$simulator" LC_ALL=C "$cli" "$@" "$file" || fa
 transfer
 
 start_app env LC_ALL=C "$viewer" "$file"
-window=$(wait_for_window "wave.txt - Visualiseur Nicolet 2081") || fail "the viewer's window did not show"
+window=$(wait_for_window "wave.txt - Visionneuse Nicolet 2081") || fail "the viewer's window did not show"
 sleep 0.5
 take_picture "$window" "$SCRATCH/one.ppm" || fail "no picture of the window"
 read -r left top right bottom < <(plot_frame "$SCRATCH/one.ppm")

@@ -113,8 +113,8 @@ TEST(ViewerWheel, ForwardZoomsInBackwardOutAndNotchesCompound) {
 }
 
 TEST(ViewerTexts, TitleNamesTheFileBeforeTheProgram) {
-  EXPECT_EQ(viewer::WindowTitle("wave.txt"), "wave.txt - Visualiseur Nicolet 2081");
-  EXPECT_EQ(viewer::WindowTitle(""), "Visualiseur Nicolet 2081");
+  EXPECT_EQ(viewer::WindowTitle("wave.txt"), "wave.txt - Visionneuse Nicolet 2081");
+  EXPECT_EQ(viewer::WindowTitle(""), "Visionneuse Nicolet 2081");
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ void ViewerWindowTest::tracePixelsLieWhereTheLayoutPutsThem() {
   shown.window.OpenFile(shown.path);
   TraceCanvas* canvas = shown.Canvas();
   QVERIFY(canvas->isVisible());
-  QCOMPARE(shown.window.windowTitle(), QStringLiteral("wave.txt - Visualiseur Nicolet 2081"));
+  QCOMPARE(shown.window.windowTitle(), QStringLiteral("wave.txt - Visionneuse Nicolet 2081"));
   const plot::PlotLayout layout = canvas->Layout();
   const QImage picture = canvas->grab().toImage();
   QCOMPARE(picture.width(), layout.width);

@@ -17,18 +17,18 @@
 #include "app/win32/viewer/file_stamp.h"
 #include "app/win32/viewer/plot_painter.h"
 #include "app/win32/viewer/png_encoder.h"
-#include "app/win32/viewer/viewer_texts.h"
 #include "app/win32/wide_text.h"
 #include "numbers/decimal_mark.h"
 #include "plot/export_reader.h"
 #include "plot/plot_layout.h"
 #include "plot/svg_writer.h"
-#include "plot/view_keys.h"
 #include "plot/view_state.h"
 #include "transfer/export_file.h"
 #include "transfer/file_system.h"
 #include "transfer/transfer_error.h"
 #include "viewer/svg_export.h"
+#include "viewer/window_keys.h"
+#include "viewer/window_texts.h"
 
 namespace app::win32 {
 
@@ -67,6 +67,22 @@ std::string WithExtension(const std::string& path, const char* extension) {
   const std::string name = BaseName(path);
   const std::size_t dot = name.rfind('.');
   return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
+}
+
+// The dialogs' filter list: each filter's name with its patterns, then the
+// patterns alone, every text ended by a NUL and the list by one more.
+std::wstring FilterText(const std::vector<viewer::FileFilter>& filters) {
+  std::wstring text;
+  for (const viewer::FileFilter& filter : filters) {
+    std::string patterns;
+    for (const std::string& pattern : filter.patterns) patterns += (patterns.empty() ? "" : ";") + pattern;
+    text += Wide(filter.name + " (" + patterns + ")");
+    text.push_back(L'\0');
+    text += Wide(patterns);
+    text.push_back(L'\0');
+  }
+  text.push_back(L'\0');
+  return text;
 }
 
 class ViewerWindow {
@@ -122,19 +138,19 @@ class ViewerWindow {
     RegisterClassExW(&windowClass);
 
     HMENU file = CreatePopupMenu();
-    AppendMenuW(file, MF_STRING, kMenuOpen, Wide("&Ouvrir…\tCtrl+O").c_str());
-    AppendMenuW(file, MF_STRING, kMenuPng, Wide("Exporter en &PNG…").c_str());
-    AppendMenuW(file, MF_STRING, kMenuSvg, Wide("Exporter en &SVG…").c_str());
+    AppendMenuW(file, MF_STRING, kMenuOpen, Wide(std::string(viewer::kOpenItem) + "\tCtrl+O").c_str());
+    AppendMenuW(file, MF_STRING, kMenuPng, Wide(viewer::kExportPngItem).c_str());
+    AppendMenuW(file, MF_STRING, kMenuSvg, Wide(viewer::kExportSvgItem).c_str());
     AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(file, MF_STRING, kMenuQuit, Wide("&Quitter").c_str());
+    AppendMenuW(file, MF_STRING, kMenuQuit, Wide(viewer::kQuitItem).c_str());
     HMENU view = CreatePopupMenu();
-    AppendMenuW(view, MF_STRING, kMenuWholeTrace, Wide("&Tout le tracé\tÉchap").c_str());
-    AppendMenuW(view, MF_STRING, kMenuRawUnits, Wide("Valeurs &brutes (lignes et pas)\tB").c_str());
+    AppendMenuW(view, MF_STRING, kMenuWholeTrace, Wide(std::string(viewer::kWholeTraceItem) + "\t" + viewer::kWholeTraceKey).c_str());
+    AppendMenuW(view, MF_STRING, kMenuRawUnits, Wide(std::string(viewer::kRawUnitsItem) + "\t" + viewer::kRawUnitsKey).c_str());
     menu_ = CreateMenu();
-    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), Wide("&Fichier").c_str());
-    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(view), Wide("&Affichage").c_str());
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), Wide(viewer::kFileMenu).c_str());
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(view), Wide(viewer::kViewMenu).c_str());
 
-    CreateWindowExW(0, kWindowClass, Wide(kViewerCaption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+    CreateWindowExW(0, kWindowClass, Wide(viewer::WindowTitle("")).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                     CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, menu_, instance, this);
     status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                               window_, nullptr, instance, nullptr);
@@ -208,20 +224,19 @@ class ViewerWindow {
     if (path_.empty()) return;
     const FileStamp stamp = StampOf(path_);
     if (!stamp.present) {
-      if (!removed_) SetStatus(1, kFileGone);
+      if (!removed_) SetStatus(1, viewer::kFileGone);
       removed_ = true;
       return;
     }
     if (removed_ || !(stamp == shown_)) {
       removed_ = false;
       Load();
+      SetStatus(1, viewer::kFileReloaded);
     }
   }
 
   void UpdateTitle() {
-    const std::string caption =
-        path_.empty() ? std::string(kViewerCaption) : AnsiToUtf8(BaseName(path_)) + " – " + kViewerCaption;
-    SetWindowTextW(window_, Wide(caption).c_str());
+    SetWindowTextW(window_, Wide(viewer::WindowTitle(path_.empty() ? std::string() : AnsiToUtf8(BaseName(path_)))).c_str());
   }
 
   void SetStatus(int part, const std::string& text) {
@@ -267,15 +282,22 @@ class ViewerWindow {
     if (view_) {
       PaintLayout(dc, plot::LayOut(*view_, width, height, mark_));
     } else {
-      PaintRefusal(dc, area, path_.empty() ? std::string(kNoFileYet) : refusal_);
+      PaintRefusal(dc, area, path_.empty() ? std::string(viewer::kNoFileYet) : refusal_);
     }
   }
 
   // ---- The operator.
 
-  void ApplyKey(plot::ViewKey key) {
+  void ApplyKey(viewer::ViewKey key) {
     if (!view_) return;
-    if (plot::ApplyViewKey(*view_, PlotRect(), key)) {
+    const viewer::ViewCommand command = viewer::CommandOfKey(key, dragging_ == Drag::kBox);
+    if (command == viewer::ViewCommand::kDropBox) {
+      dragging_ = Drag::kNone;
+      ReleaseCapture();
+      InvalidateRect(window_, nullptr, FALSE);
+      return;
+    }
+    if (viewer::CarryOut(command, *view_, PlotRect())) {
       CheckRawUnitsItem();
       InvalidateRect(window_, nullptr, FALSE);
     }
@@ -287,14 +309,14 @@ class ViewerWindow {
       return true;
     }
     switch (key) {
-      case VK_ESCAPE:
-      case VK_HOME: ApplyKey(plot::ViewKey::kWholeTrace); return true;
-      case VK_LEFT: ApplyKey(plot::ViewKey::kPanLeft); return true;
-      case VK_RIGHT: ApplyKey(plot::ViewKey::kPanRight); return true;
-      case VK_UP: ApplyKey(plot::ViewKey::kPanUp); return true;
-      case VK_DOWN: ApplyKey(plot::ViewKey::kPanDown); return true;
-      case VK_ADD: ApplyKey(plot::ViewKey::kZoomIn); return true;
-      case VK_SUBTRACT: ApplyKey(plot::ViewKey::kZoomOut); return true;
+      case VK_ESCAPE: ApplyKey(viewer::ViewKey::kEscape); return true;
+      case VK_HOME: ApplyKey(viewer::ViewKey::kHome); return true;
+      case VK_LEFT: ApplyKey(viewer::ViewKey::kLeft); return true;
+      case VK_RIGHT: ApplyKey(viewer::ViewKey::kRight); return true;
+      case VK_UP: ApplyKey(viewer::ViewKey::kUp); return true;
+      case VK_DOWN: ApplyKey(viewer::ViewKey::kDown); return true;
+      case VK_ADD: ApplyKey(viewer::ViewKey::kPlus); return true;
+      case VK_SUBTRACT: ApplyKey(viewer::ViewKey::kMinus); return true;
       default: return false;
     }
   }
@@ -302,10 +324,10 @@ class ViewerWindow {
   // Characters rather than keys, whatever the keyboard's layout.
   void Character(WPARAM character) {
     switch (character) {
-      case L'+': ApplyKey(plot::ViewKey::kZoomIn); break;
-      case L'-': ApplyKey(plot::ViewKey::kZoomOut); break;
+      case L'+': ApplyKey(viewer::ViewKey::kPlus); break;
+      case L'-': ApplyKey(viewer::ViewKey::kMinus); break;
       case L'b':
-      case L'B': ApplyKey(plot::ViewKey::kRawUnits); break;
+      case L'B': ApplyKey(viewer::ViewKey::kLetterB); break;
       default: break;
     }
   }
@@ -346,22 +368,18 @@ class ViewerWindow {
     if (!view_) return;
     POINT pointer = PointOf(lParam);  // on the screen
     ScreenToClient(window_, &pointer);
-    const double notches = GET_WHEEL_DELTA_WPARAM(wParam) / static_cast<double>(WHEEL_DELTA);
-    view_->ZoomAround(PlotRect(), Pixel(pointer), plot::WheelZoomFactor(notches));
+    view_->ZoomAround(PlotRect(), Pixel(pointer), viewer::WheelZoomFactor(GET_WHEEL_DELTA_WPARAM(wParam)));
     SetStatus(0, view_->Readout(PlotRect(), Pixel(pointer), mark_));
     InvalidateRect(window_, nullptr, FALSE);
   }
 
   // ---- Files chosen in dialogs.
 
-  std::optional<std::string> AskName(bool save, const char* filter, const std::string& suggested,
-                                     const wchar_t* extension) {
+  std::optional<std::string> AskName(bool save, const std::vector<viewer::FileFilter>& filters,
+                                     const std::string& suggested, const wchar_t* extension) {
     std::wstring name = Wide(suggested);
     name.resize(MAX_PATH * 4, L'\0');
-    std::wstring filterText = Wide(filter);
-    for (wchar_t& c : filterText)
-      if (c == L'|') c = L'\0';
-    filterText.push_back(L'\0');
+    const std::wstring filterText = FilterText(filters);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = window_;
@@ -377,7 +395,7 @@ class ViewerWindow {
   }
 
   void AskForFile() {
-    if (const auto chosen = AskName(false, kExportFilter, "", L"txt")) {
+    if (const auto chosen = AskName(false, viewer::OpenFilters(), "", L"txt")) {
       Open(*chosen);
       UpdateTitle();
     }
@@ -385,7 +403,7 @@ class ViewerWindow {
 
   void Export(bool png) {
     if (!view_) return;
-    const auto chosen = AskName(true, png ? kPngFilter : kSvgFilter, WithExtension(path_, png ? ".png" : ".svg"),
+    const auto chosen = AskName(true, {png ? viewer::PngFilter() : viewer::SvgFilter()}, WithExtension(path_, png ? ".png" : ".svg"),
                                 png ? L"png" : L"svg");
     if (!chosen) return;
     const RECT area = DrawingArea();
@@ -394,7 +412,8 @@ class ViewerWindow {
     if (png) {
       const std::optional<std::string> encoded = PictureAsPng(width, height);
       if (!encoded) {
-        ShowMessageBox(window_, BoxKind::kError, kViewerCaption, kPngFailed);
+        ShowMessageBox(window_, BoxKind::kError, viewer::WindowTitle(""),
+                       viewer::ExportFailure("l'image PNG n'a pas pu être faite", AnsiToUtf8(*chosen)));
         return;
       }
       bytes = *encoded;
@@ -407,8 +426,8 @@ class ViewerWindow {
       file.Write(bytes);
       file.Commit();
     } catch (const transfer::FileError& failure) {
-      ShowMessageBox(window_, BoxKind::kError, kViewerCaption,
-                     AnsiToUtf8(std::string(failure.what()) + " : " + *chosen + "."));
+      ShowMessageBox(window_, BoxKind::kError, viewer::WindowTitle(""),
+                     viewer::ExportFailure(AnsiToUtf8(failure.what()), AnsiToUtf8(*chosen)));
     }
   }
 
@@ -441,8 +460,8 @@ class ViewerWindow {
       case kMenuPng: Export(true); break;
       case kMenuSvg: Export(false); break;
       case kMenuQuit: DestroyWindow(window_); break;
-      case kMenuWholeTrace: ApplyKey(plot::ViewKey::kWholeTrace); break;
-      case kMenuRawUnits: ApplyKey(plot::ViewKey::kRawUnits); break;
+      case kMenuWholeTrace: ApplyKey(viewer::ViewKey::kHome); break;
+      case kMenuRawUnits: ApplyKey(viewer::ViewKey::kLetterB); break;
       default: break;
     }
   }
