@@ -30,12 +30,15 @@ int StartViewerWindow(const std::string& file) {
   const std::string window = OwnFolder() + "/" + kWindowProgram;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(kWindowProgram));
-  if (!file.empty()) argv.push_back(const_cast<char*>(file.c_str()));
+  // Qt takes "-style", "-platform" and the like as its own options: a file
+  // whose name starts with '-' goes over as the same path with "./".
+  const std::string path = file.starts_with('-') ? "./" + file : file;
+  if (!path.empty()) argv.push_back(const_cast<char*>(path.c_str()));
   argv.push_back(nullptr);
   execv(window.c_str(), argv.data());
   const int code = errno;
   std::fprintf(stderr,
-               "La fenêtre du visualiseur (%s) ne peut pas démarrer : %s ; --svg SORTIE.svg dessine le fichier "
+               "La fenêtre de la visionneuse (%s) ne peut pas démarrer : %s ; --svg SORTIE.svg dessine le fichier "
                "sans fenêtre.\n",
                window.c_str(), std::strerror(code));
   return 1;

@@ -2,6 +2,8 @@
 // standard error, and OUT.svg written whole or not touched.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/plot/export_bytes.h"
 #include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
@@ -92,5 +94,37 @@ TEST(ViewerCommand, HelpVersionAndBadUsage) {
     EXPECT_NE(result.err.find("Try 'nicolet2081-view --help'"), std::string::npos);
   }
 }
+
+#ifndef _WIN32
+// On Linux the command hands the window over to nicolet2081-view-qt beside
+// it; a stand-in of that program here writes down what it was given.
+TEST(ViewerWindowStart, HandsTheFileToTheWindowProgramBesideItUnlessItIsMissing) {
+  ScratchDir dir;
+  const std::string command = dir / "nicolet2081-view";
+  std::filesystem::copy_file(VIEWER_PATH, command);
+  const auto withoutWindow = RunProcess({command, "wave.txt"});
+  EXPECT_EQ(withoutWindow.exitCode, 1);
+  EXPECT_NE(withoutWindow.err.find("nicolet2081-view-qt"), std::string::npos) << withoutWindow.err;
+  EXPECT_NE(withoutWindow.err.find("--svg"), std::string::npos) << withoutWindow.err;
+
+  WriteFileBytes(dir / "nicolet2081-view-qt", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done >\"$0.args\"\n");
+  std::filesystem::permissions(dir / "nicolet2081-view-qt", std::filesystem::perms::owner_all);
+  struct Case {
+    std::vector<std::string> args;
+    std::string given;
+  };
+  // Qt would take a file named like one of its options for that option.
+  for (const Case& c : std::vector<Case>{{{"wave.txt"}, "[wave.txt]\n"},
+                                         {{}, ""},
+                                         {{"--", "-style"}, "[./-style]\n"},
+                                         {{"/tmp/-x.txt"}, "[/tmp/-x.txt]\n"}}) {
+    std::vector<std::string> argv = {command};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const auto result = RunProcess(argv);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadFileBytes(dir / "nicolet2081-view-qt.args"), c.given);
+  }
+}
+#endif
 
 }  // namespace
