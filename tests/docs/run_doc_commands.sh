@@ -23,7 +23,7 @@ set -u
 source_dir=$(cd "$1" && pwd)
 build_dir=$(cd "$2" && pwd)
 cmake=$3
-pages="README.md docs/guide-operateur.md docs/architecture.md docs/testing.md docs/benchmarks.md"
+pages="README.md docs/guide-operateur.md docs/viewer.md docs/architecture.md docs/testing.md docs/benchmarks.md"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
