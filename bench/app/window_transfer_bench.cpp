@@ -66,14 +66,3 @@ BENCHMARK(BM_Transfer_CliFeedback)->Arg(50)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_Transfer_Window)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // The window is measured on Qt's offscreen platform unless told otherwise.
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -117,14 +117,3 @@ BENCHMARK(BM_WindowOpenAndFirstDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowRedrawAfterWheelZoom)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // No screen needed: Qt draws into memory.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
