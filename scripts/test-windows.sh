@@ -15,7 +15,9 @@
 # After 2., the 64-bit Prologix DLL over COM7 on each emulated controller
 # (tests/wine/prologix_adapters.sh).
 # Needs the Linux build in ${BUILD_DIR:-build} (scripts/build.sh).
+# Usage: test-windows.sh [build]   (build: the two Windows builds alone)
 set -eu
+step="${1:-all}"
 cd "$(dirname "$0")/.."
 linux_build="$(realpath -m "${BUILD_DIR:-build}")"
 build64="$(realpath -m "${WIN64_BUILD_DIR:-build-win64}")"
@@ -47,6 +49,22 @@ work="$(mktemp -d)"
 trap 'set +e; rm -rf "$work"; for p in "$build64/wineprefix" "$build32/wineprefix"; do
   [ -d "$p" ] && WINEPREFIX="$p" wineserver -k >/dev/null 2>&1; done; true' EXIT
 
+emulator="env;WINEPREFIX=$build64/wineprefix;WINEDEBUG=-all;$wine64"
+# Both builds; the 32-bit one, packaged, is what users get.
+build_windows() {
+  # The 64-bit suites need no 32-bit half in their prefix; where qemu runs
+  # 32-bit programs, a CPU model it does not know makes that half fail at once.
+  QEMU_CPU=none-such start_wine "$wine64" "$build64/wineprefix"
+  # Line tables (-g1) are enough for Wine's backtraces, at a fraction of the
+  # work of full debug information.
+  cmake -S . -B "$build64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
+    -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_SHARED_LINKER_FLAGS=-static \
+    -DNICOLET_BUILD_WINDOW=ON -DNICOLET_BUILD_BENCHMARKS=OFF >/dev/null
+  WINEPREFIX="$build64/wineprefix" cmake --build "$build64" -j "$(nproc)"
+  WIN32_BUILD_DIR="$build32" DIST_DIR="$build32/dist" ./scripts/package-windows.sh >/dev/null
+}
 # The 32-bit runs (3. below) need a prefix of their own. 32-bit Wine is a
 # 32-bit Linux program; kernels built without 32-bit support refuse it, and
 # then qemu-user-static runs it, slowly: the prefix is made from the start,
@@ -57,24 +75,19 @@ trap 'set +e; rm -rf "$work"; for p in "$build64/wineprefix" "$build32/wineprefi
 wine32_overrides="mscoree,mshtml=;winedevice.exe,winemenubuilder.exe=d"
 wine32_ready=1
 ./scripts/enable-wine32.sh || wine32_ready=0
+if [ "$step" = build ]; then
+  build_windows
+  [ "$wine32_ready" -eq 0 ] ||
+    WINEDLLOVERRIDES="$wine32_overrides" WINEARCH=win32 start_wine "$wine32" "$build32/wineprefix"
+  exit 0
+fi
 if [ "$wine32_ready" -eq 1 ]; then
   WINEDLLOVERRIDES="$wine32_overrides" WINEARCH=win32 start_wine "$wine32" "$build32/wineprefix" &
   prefix_made=$!
 fi
 
 # 1. The 64-bit build and its suites.
-emulator="env;WINEPREFIX=$build64/wineprefix;WINEDEBUG=-all;$wine64"
-# The 64-bit suites need no 32-bit half in their prefix; where qemu runs
-# 32-bit programs, a CPU model it does not know makes that half fail at once.
-QEMU_CPU=none-such start_wine "$wine64" "$build64/wineprefix"
-# Line tables (-g1) are enough for Wine's backtraces, at a fraction of the
-# work of full debug information.
-cmake -S . -B "$build64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
-  -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_SHARED_LINKER_FLAGS=-static \
-  -DNICOLET_BUILD_WINDOW=ON -DNICOLET_BUILD_BENCHMARKS=OFF >/dev/null
-WINEPREFIX="$build64/wineprefix" cmake --build "$build64" -j "$(nproc)"
+build_windows
 (cd "$build64" && WINEPREFIX="$build64/wineprefix" ctest --output-on-failure -j "$(nproc)" --timeout 600) ||
   fail "the 64-bit Windows suites"
 
@@ -112,8 +125,7 @@ done
 # latency timer, and the rest.
 tests/wine/prologix_adapters.sh "$linux_build" "$build64" "$wine64" || failures=$((failures + $?))
 
-# 3. The 32-bit build, the one users get.
-WIN32_BUILD_DIR="$build32" DIST_DIR="$build32/dist" ./scripts/package-windows.sh >/dev/null
+# 3. The 32-bit build, the one users get (built with the 64-bit one, in 1.).
 # The driver entries are __stdcall with undecorated names, as the vendors'.
 exports="$(i686-w64-mingw32-objdump -p "$build32/sim/lib/GPIB-32.dll")"
 for name in ibclr ibdev ibonl ibrd ibrsp ibtrg ibwait ibwrt user_ibsta user_iberr user_ibcnt; do
