@@ -109,15 +109,21 @@ void ViewerWindow::Reload() {
     return;
   }
   QByteArray bytes;
-  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+  const bool opened = file.open(QIODevice::ReadOnly);
+  if (opened) bytes = file.readAll();
   fileState_->clear();
   if (shown_ && bytes == shownBytes_) return;
   const bool again = shown_;
   shown_ = true;
   shownBytes_ = bytes;
 
-  const plot::ExportReading reading = plot::ReadExportFile(SystemPath(path));
-  setWindowTitle(QString::fromStdString(viewer::WindowTitle(SystemPath(QFileInfo(path).fileName()))));
+  // The bytes just compared are the ones read; a file that cannot be opened
+  // is left to the core, whose sentence says so.
+  const std::string title = SystemPath(QFileInfo(path).fileName());
+  const plot::ExportReading reading =
+      opened ? plot::ReadExport(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), title)
+             : plot::ReadExportFile(SystemPath(path));
+  setWindowTitle(QString::fromStdString(viewer::WindowTitle(title)));
   if (reading.trace) {
     canvas_->ShowTrace(*reading.trace);
     stack_->setCurrentWidget(canvas_);
