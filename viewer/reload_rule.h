@@ -19,6 +19,10 @@ enum class FileNews {
   kBack,       // back with the picture's very bytes: the notice goes, the view stays
 };
 
+// The news after which the window reads and draws the bytes looked at; after
+// any other it only shows the file's state again (window_texts.h).
+inline bool IsNewPicture(FileNews news) { return news == FileNews::kFirst || news == FileNews::kReplaced; }
+
 class ReloadRule {
  public:
   // A file newly opened: whatever its first look finds is shown.
@@ -27,6 +31,9 @@ class ReloadRule {
   // The file as it reads now: its bytes, or nothing when it is not there
   // (or cannot be read). Remembers what is shown from then on.
   FileNews Look(const std::optional<std::string>& bytes);
+
+  // Whether the file was found gone at the last look, its picture kept.
+  bool Gone() const { return gone_; }
 
  private:
   bool showing_ = false;

@@ -99,7 +99,6 @@ void ViewerWindow::BuildMenus() {
 
 void ViewerWindow::OpenFile(const QString& path) {
   reload_.Restart();
-  gone_ = false;
   followed_.Follow(path);
   Reload();
 }
@@ -110,17 +109,10 @@ void ViewerWindow::Reload() {
   std::optional<std::string> bytes;
   if (file.open(QIODevice::ReadOnly)) bytes = file.readAll().toStdString();
   const viewer::FileNews news = reload_.Look(bytes);
-  switch (news) {
-    case viewer::FileNews::kNothing: return;
-    case viewer::FileNews::kGone:
-    case viewer::FileNews::kBack:
-      gone_ = news == viewer::FileNews::kGone;
-      ShowFileState();
-      return;
-    case viewer::FileNews::kFirst:
-    case viewer::FileNews::kReplaced: break;
+  if (!viewer::IsNewPicture(news)) {
+    ShowFileState();
+    return;
   }
-  gone_ = false;
 
   // The bytes just looked at are the ones drawn; a file that cannot be read
   // is left to the core, whose sentence says so.
@@ -161,7 +153,7 @@ void ViewerWindow::ShowViewState() {
 }
 
 void ViewerWindow::ShowFileState() {
-  fileState_->setText(QString::fromStdString(viewer::FileStateText(canvas_->View(), gone_)));
+  fileState_->setText(QString::fromStdString(viewer::FileStateText(canvas_->View(), reload_.Gone())));
 }
 
 void ViewerWindow::AskForFile() {

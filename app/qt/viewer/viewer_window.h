@@ -52,7 +52,6 @@ class ViewerWindow : public QMainWindow {
   QAction* rawUnits_ = nullptr;
   FollowedFile followed_;
   viewer::ReloadRule reload_;
-  bool gone_ = false;
 };
 
 }  // namespace app::qt

@@ -178,7 +178,7 @@ class ViewerWindow {
     EnableMenuItem(menu_, kMenuRawUnits, MF_BYCOMMAND | (both ? MF_ENABLED : MF_GRAYED));
     const bool raw = shown && view->CurrentUnits() == plot::Units::kSampleSteps;
     CheckMenuItem(menu_, kMenuRawUnits, MF_BYCOMMAND | (raw ? MF_CHECKED : MF_UNCHECKED));
-    SetStatus(kFilePart, viewer::FileStateText(view, gone_));
+    SetStatus(kFilePart, viewer::FileStateText(view, reload_.Gone()));
   }
 
   void Command(UINT id) {
@@ -197,7 +197,6 @@ class ViewerWindow {
 
   void OpenFile(const std::string& path) {
     reload_.Restart();
-    gone_ = false;
     followed_.Follow(path);
     Reload();
   }
@@ -206,17 +205,10 @@ class ViewerWindow {
   void Reload() {
     const std::optional<std::string> bytes = followed_.Bytes();
     const viewer::FileNews news = reload_.Look(bytes);
-    switch (news) {
-      case viewer::FileNews::kNothing: return;
-      case viewer::FileNews::kGone:
-      case viewer::FileNews::kBack:
-        gone_ = news == viewer::FileNews::kGone;
-        ShowViewState();
-        return;
-      case viewer::FileNews::kFirst:
-      case viewer::FileNews::kReplaced: break;
+    if (!viewer::IsNewPicture(news)) {
+      ShowViewState();
+      return;
     }
-    gone_ = false;
     // The bytes just looked at are the ones drawn; a file that cannot be
     // read is left to the core, whose sentence says so.
     const std::string& path = followed_.Path();
@@ -348,7 +340,6 @@ class ViewerWindow {
   std::unique_ptr<TraceCanvas> canvas_;
   FollowedFile followed_;
   viewer::ReloadRule reload_;
-  bool gone_ = false;
 };
 
 }  // namespace
