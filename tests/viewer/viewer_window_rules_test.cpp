@@ -9,6 +9,7 @@
 #include "plot/export_reader.h"
 #include "tests/plot/export_bytes.h"
 #include "viewer/reload_rule.h"
+#include "viewer/viewer_program.h"
 #include "viewer/window_keys.h"
 #include "viewer/window_texts.h"
 
@@ -202,6 +203,36 @@ TEST(ViewerTexts, TheFilesStateSaysGoneOrHowItIsDrawn) {
   // In sample steps the horizontal axis is the line anyway: nothing to say.
   ASSERT_TRUE(flat.SetUnits(plot::Units::kSampleSteps));
   EXPECT_EQ(viewer::FileStateText(&flat, false), "");
+}
+
+// The command opens the window of the program that runs it, and only
+// that: --svg, --help and bad usage never open one.
+struct ProgramCase {
+  std::vector<std::string> args;
+  std::optional<std::string> opened;  // the file the window was given; nothing: no window
+  int status;
+};
+
+TEST(ViewerProgram, OpensTheCallersWindowOnlyWithoutSvgAndGivesItsStatus) {
+  constexpr int kWindowStatus = 7;
+  for (const ProgramCase& c : std::vector<ProgramCase>{
+           {{"wave.txt"}, "wave.txt", kWindowStatus},
+           {{}, "", kWindowStatus},
+           {{"--", "-x.txt"}, "-x.txt", kWindowStatus},
+           {{"--svg"}, std::nullopt, viewer::kViewerBadUsage},
+           {{"a.txt", "b.txt"}, std::nullopt, viewer::kViewerBadUsage},
+           {{"--version"}, std::nullopt, viewer::kViewerSuccess},
+           {{"--svg", "/nonexistent-folder/x.svg", "/nonexistent-folder/in.txt"}, std::nullopt,
+            viewer::kViewerFailed}}) {
+    std::optional<std::string> opened;
+    const int status = viewer::RunViewerProgram(c.args, [&](const std::string& file) {
+      opened = file;
+      return kWindowStatus;
+    });
+    const std::string args = c.args.empty() ? "(none)" : c.args.front();
+    EXPECT_EQ(status, c.status) << args;
+    EXPECT_EQ(opened, c.opened) << args;
+  }
 }
 
 TEST(ViewerTexts, TitleNamesTheFileBeforeTheProgram) {
