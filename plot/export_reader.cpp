@@ -1,5 +1,6 @@
 #include "plot/export_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -161,6 +162,8 @@ void FillVolts(Trace& trace, const WaveformHeader& scale) {
       trace.volts[channel][at] = ToDouble(transfer::SampleVoltage(trace.steps[channel][at], scale), FileLine(i));
     }
   }
+  trace.timesAllEqual = trace.lines > 1 && std::all_of(trace.seconds.begin(), trace.seconds.end(),
+                                                       [&](double time) { return time == trace.seconds.front(); });
 }
 
 // ---- Raw exports: five-character sample texts at fixed places.

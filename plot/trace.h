@@ -26,6 +26,10 @@ struct Trace {
   std::vector<double> seconds;
   std::array<std::vector<double>, 2> volts;
   std::string voltsUnavailable;
+  // Every time reads the same (an H-norm too small for a double makes them
+  // all 0): the volts are drawn against the data line instead, since a
+  // horizontal axis of one value would show nothing.
+  bool timesAllEqual = false;
   std::array<std::vector<std::int32_t>, 2> steps;
   std::string stepsUnavailable;
 
@@ -35,10 +39,12 @@ struct Trace {
   // Volts when the file gives them, else sample steps.
   Units PreferredUnits() const { return HasVolts() ? Units::kVoltsAndSeconds : Units::kSampleSteps; }
 
+  // Whether the horizontal axis in `units` is the data line (from 1).
+  bool XIsLine(Units units) const { return units == Units::kSampleSteps || timesAllEqual; }
   // Data line `index` (from 0) on the horizontal axis, channel `channel`'s
   // value there on the vertical one; the units must be available.
   double X(Units units, int index) const {
-    return units == Units::kVoltsAndSeconds ? seconds[static_cast<std::size_t>(index)] : index + 1.0;
+    return XIsLine(units) ? index + 1.0 : seconds[static_cast<std::size_t>(index)];
   }
   double Y(Units units, int channel, int index) const {
     const auto c = static_cast<std::size_t>(channel);

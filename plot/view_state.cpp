@@ -132,10 +132,10 @@ std::string ViewState::Readout(const PixelRect& plot, PixelPoint pointer, char d
   const int line = LineAt(plot, pointer.x);
   const AxisUnits axes = AxisUnitsOf(*this);
   std::string text;
-  if (units_ == Units::kVoltsAndSeconds)
-    text = "Temps " + ValueText(trace.X(units_, line), axes.x, decimalMark) + " " + axes.x.symbol;
-  else
+  if (trace.XIsLine(units_))
     text = "Ligne " + std::to_string(line + 1);
+  else
+    text = "Temps " + ValueText(trace.X(units_, line), axes.x, decimalMark) + " " + axes.x.symbol;
   for (int c = 0; c < trace.channels; ++c) {
     text += "   Voie " + std::to_string(c + 1) + " : " + ValueText(trace.Y(units_, c, line), axes.y, decimalMark) + " " +
             axes.y.symbol;

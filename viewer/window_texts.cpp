@@ -24,4 +24,12 @@ std::string ExportFailure(const std::string& reason, const std::string& path) {
   return "L'image ne peut pas être écrite : " + reason + " : " + path + ".";
 }
 
+std::string FileStateText(const plot::ViewState* view, bool gone) {
+  if (gone) return kFileGone;
+  if (view != nullptr && view->CurrentUnits() == plot::Units::kVoltsAndSeconds &&
+      view->Shown().XIsLine(plot::Units::kVoltsAndSeconds))
+    return kTimesAllEqual;
+  return {};
+}
+
 }  // namespace viewer

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "plot/view_state.h"
+
 namespace viewer {
 
 // "wave.txt - Visionneuse Nicolet 2081", or the program's name alone.
@@ -39,8 +41,20 @@ inline constexpr char kNoFileYet[] = "Aucun fichier : Fichier > Ouvrir… choisi
 inline constexpr char kFileGone[] = "Fichier supprimé : la dernière image reste affichée.";
 // The file was replaced, e.g. by a new transfer to the same name.
 inline constexpr char kFileReloaded[] = "Fichier relu.";
+// Every time of the file reads the same: the volts are drawn against the
+// data line, as the horizontal axis's title says too.
+inline constexpr char kTimesAllEqual[] =
+    "Temps tous égaux (H-norm nul ou trop petit) : courbe tracée selon la ligne de données.";
 
-// A picture that could not be written: the reason, then the path.
+// What the status bar says of the file shown (`view`: none when refused or
+// none yet): that it is gone, or how it is drawn when not against its
+// times; empty otherwise.
+std::string FileStateText(const plot::ViewState* view, bool gone);
+
+// A picture that could not be written: the reason, then the path. The
+// reason is the file's error, or this when the picture itself could not be
+// made.
+inline constexpr char kPngNotMade[] = "l'image PNG n'a pas pu être faite";
 std::string ExportFailure(const std::string& reason, const std::string& path);
 
 }  // namespace viewer

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/plot/export_bytes.h"
 #include "tests/support/run_process.h"
@@ -74,6 +76,42 @@ TEST(ViewerSvg, AFileThatCannotBeReadIsRefusedAndNothingIsWritten) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.err.find("missing.txt"), std::string::npos);
   EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST(ViewerSvg, AnOutThatCannotBeWrittenIsSaidInTheWindowsWords) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "wave.txt", GoodExport());
+  const std::string out = (std::filesystem::path(dir / "none") / "out.svg").string();
+  const auto result = RunProcess({VIEWER_PATH, "--svg", out, dir / "wave.txt"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err.rfind("L'image ne peut pas être écrite : ", 0), 0u) << result.err;
+  EXPECT_TRUE(result.err.ends_with(" : " + out + ".\n")) << result.err;
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"wave.txt"});
+}
+
+// Every time the same (H-norm 0, or too small for a double): the samples
+// are drawn across the plot against the data line, not on one upright line.
+TEST(ViewerSvg, SameTimesAreDrawnAgainstTheLine) {
+  ScratchDir dir;
+  for (const char* header : {"110+0000+00002.5E-031.E-400", "110+0000+00002.5E-030.0E 00"}) {
+    WriteFileBytes(dir / "flat.txt",
+                   plot_testing::ExportBytes(header, plot_testing::Samples([](int k) { return k % 100 - 50; }),
+                                             {false, false, ";", '.'}));
+    const auto result = RunProcess({VIEWER_PATH, "--svg", dir / "flat.svg", dir / "flat.txt"});
+    ASSERT_EQ(result.exitCode, 0) << header << result.err;
+    const std::string svg = ReadFileBytes(dir / "flat.svg");
+    EXPECT_NE(svg.find(">Ligne de données</text>"), std::string::npos) << header;
+    // The polyline's first and last points lie a plot's width apart.
+    const std::size_t points = svg.find("points=\"");
+    ASSERT_NE(points, std::string::npos);
+    const std::size_t start = points + 8;
+    const std::size_t end = svg.find('"', start);
+    const std::string list = svg.substr(start, end - start);
+    const double firstX = std::stod(list.substr(0, list.find(',')));
+    const std::size_t lastPoint = list.rfind(' ') + 1;
+    const double lastX = std::stod(list.substr(lastPoint, list.find(',', lastPoint) - lastPoint));
+    EXPECT_GT(lastX - firstX, 800) << header;
+  }
 }
 
 TEST(ViewerCommand, HelpVersionAndBadUsage) {

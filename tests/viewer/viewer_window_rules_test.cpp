@@ -1,8 +1,15 @@
-// What the viewer's keys and wheel do to a view, and the window's title.
+// What the viewer's keys and wheel do to a view, when a window reads its
+// file again, and the window's words.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "plot/export_reader.h"
 #include "tests/plot/export_bytes.h"
+#include "viewer/reload_rule.h"
+#include "viewer/viewer_program.h"
 #include "viewer/window_keys.h"
 #include "viewer/window_texts.h"
 
@@ -110,6 +117,122 @@ TEST(ViewerWheel, ForwardZoomsInBackwardOutAndNotchesCompound) {
   EXPECT_DOUBLE_EQ(viewer::WheelZoomFactor(0), 1);
   EXPECT_LT(viewer::WheelZoomFactor(15), 1) << "a fine-grained wheel's eighth of a notch";
   EXPECT_GT(viewer::WheelZoomFactor(15), 0.97);
+}
+
+// A window's looks at its file, one after the other: the bytes found (or
+// none: the file is not there) and what the window is to do each time.
+struct Look {
+  std::optional<std::string> bytes;
+  viewer::FileNews news;
+};
+
+struct ReloadCase {
+  const char* name;
+  std::vector<Look> looks;
+};
+
+void PrintTo(const ReloadCase& c, std::ostream* out) { *out << c.name; }
+
+class ViewerReload : public ::testing::TestWithParam<ReloadCase> {};
+
+TEST_P(ViewerReload, FollowsTheFilesBytesAlone) {
+  viewer::ReloadRule rule;
+  rule.Restart();
+  int k = 0;
+  for (const Look& look : GetParam().looks) {
+    EXPECT_EQ(rule.Look(look.bytes), look.news) << "look " << k;
+    ++k;
+  }
+}
+
+using viewer::FileNews;
+const std::string kOld = "old export";
+const std::string kNew = "new export";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ViewerReload,
+    ::testing::Values(
+        ReloadCase{"TouchedWithTheSameBytesIsNoNewPicture",
+                   {{kOld, FileNews::kFirst}, {kOld, FileNews::kNothing}, {kOld, FileNews::kNothing}}},
+        ReloadCase{"OtherBytesAreReadEachTime",
+                   {{kOld, FileNews::kFirst}, {kNew, FileNews::kReplaced}, {kOld, FileNews::kReplaced}}},
+        // A copy that keeps the time stamp, or a clock too coarse to tell.
+        ReloadCase{"SameSizeOtherBytes", {{"abc", FileNews::kFirst}, {"abd", FileNews::kReplaced}}},
+        ReloadCase{"EmptiedIsReplaced", {{kOld, FileNews::kFirst}, {"", FileNews::kReplaced}}},
+        ReloadCase{"GoneIsSaidOnceThenBackTheSame",
+                   {{kOld, FileNews::kFirst},
+                    {std::nullopt, FileNews::kGone},
+                    {std::nullopt, FileNews::kNothing},
+                    {kOld, FileNews::kBack},
+                    {kOld, FileNews::kNothing}}},
+        ReloadCase{"GoneThenBackWithOtherBytes",
+                   {{kOld, FileNews::kFirst}, {std::nullopt, FileNews::kGone}, {kNew, FileNews::kReplaced},
+                    {std::nullopt, FileNews::kGone}}},
+        // The first picture is then the sentence saying it cannot be read.
+        ReloadCase{"MissingFromTheStartIsNotGoneButComesWhenWritten",
+                   {{std::nullopt, FileNews::kFirst},
+                    {std::nullopt, FileNews::kNothing},
+                    {"", FileNews::kReplaced},
+                    {"", FileNews::kNothing}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ViewerReload, ARestartShowsTheNextFileWhateverItHolds) {
+  viewer::ReloadRule rule;
+  rule.Restart();
+  EXPECT_EQ(rule.Look(kOld), FileNews::kFirst);
+  EXPECT_EQ(rule.Look(std::nullopt), FileNews::kGone);
+  rule.Restart();
+  EXPECT_EQ(rule.Look(kOld), FileNews::kFirst) << "the same bytes under another name are still shown";
+  EXPECT_EQ(rule.Look(kOld), FileNews::kNothing);
+}
+
+TEST(ViewerTexts, TheFilesStateSaysGoneOrHowItIsDrawn) {
+  const auto samples = plot_testing::Samples([](int k) { return k - 2049; });
+  auto sameTimes = plot::ReadExport(
+      plot_testing::ExportBytes("110+0000+00002.5E-030.0E 00", samples, {false, false, ";", '.'}), "w.txt");
+  ASSERT_TRUE(sameTimes.trace) << sameTimes.refusal;
+  const plot::Trace timed = TraceOf(false);
+  plot::ViewState flat(*sameTimes.trace);
+  const plot::ViewState usual(timed);
+  EXPECT_EQ(viewer::FileStateText(&flat, false), viewer::kTimesAllEqual);
+  EXPECT_EQ(viewer::FileStateText(&flat, true), viewer::kFileGone);
+  EXPECT_EQ(viewer::FileStateText(&usual, false), "");
+  EXPECT_EQ(viewer::FileStateText(&usual, true), viewer::kFileGone);
+  EXPECT_EQ(viewer::FileStateText(nullptr, false), "");
+  EXPECT_EQ(viewer::FileStateText(nullptr, true), viewer::kFileGone);
+  // In sample steps the horizontal axis is the line anyway: nothing to say.
+  ASSERT_TRUE(flat.SetUnits(plot::Units::kSampleSteps));
+  EXPECT_EQ(viewer::FileStateText(&flat, false), "");
+}
+
+// The command opens the window of the program that runs it, and only
+// that: --svg, --help and bad usage never open one.
+struct ProgramCase {
+  std::vector<std::string> args;
+  std::optional<std::string> opened;  // the file the window was given; nothing: no window
+  int status;
+};
+
+TEST(ViewerProgram, OpensTheCallersWindowOnlyWithoutSvgAndGivesItsStatus) {
+  constexpr int kWindowStatus = 7;
+  for (const ProgramCase& c : std::vector<ProgramCase>{
+           {{"wave.txt"}, "wave.txt", kWindowStatus},
+           {{}, "", kWindowStatus},
+           {{"--", "-x.txt"}, "-x.txt", kWindowStatus},
+           {{"--svg"}, std::nullopt, viewer::kViewerBadUsage},
+           {{"a.txt", "b.txt"}, std::nullopt, viewer::kViewerBadUsage},
+           {{"--version"}, std::nullopt, viewer::kViewerSuccess},
+           {{"--svg", "/nonexistent-folder/x.svg", "/nonexistent-folder/in.txt"}, std::nullopt,
+            viewer::kViewerFailed}}) {
+    std::optional<std::string> opened;
+    const int status = viewer::RunViewerProgram(c.args, [&](const std::string& file) {
+      opened = file;
+      return kWindowStatus;
+    });
+    const std::string args = c.args.empty() ? "(none)" : c.args.front();
+    EXPECT_EQ(status, c.status) << args;
+    EXPECT_EQ(opened, c.opened) << args;
+  }
 }
 
 TEST(ViewerTexts, TitleNamesTheFileBeforeTheProgram) {

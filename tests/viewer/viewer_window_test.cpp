@@ -21,6 +21,7 @@
 #include "plot/export_reader.h"
 #include "plot/svg_writer.h"
 #include "tests/plot/export_bytes.h"
+#include "viewer/svg_export.h"
 #include "viewer/window_texts.h"
 
 using app::qt::TraceCanvas;
@@ -120,6 +121,8 @@ class ViewerWindowTest : public QObject {
   void aReplacedFileReloadsAndARemovedOneKeepsItsPicture();
   void boxWheelKeysAndDragChangeTheViewAsTheCoreSays();
   void readoutAndExportsFollowTheView();
+  void aFileBackWithTheSameBytesKeepsItsView();
+  void sameTimesAreDrawnAgainstTheLineAndSaidSo();
 };
 
 void ViewerWindowTest::tracePixelsLieWhereTheLayoutPutsThem() {
@@ -357,8 +360,68 @@ void ViewerWindowTest::readoutAndExportsFollowTheView() {
   QCOMPARE(written.readAll().toStdString(), plot::SvgDocument(canvas->Layout()));
   // A folder that does not exist: a sentence, and no file anywhere.
   const QString nowhere = shown.dir.filePath(QStringLiteral("none/view.png"));
-  QVERIFY(shown.window.WritePng(nowhere).contains(nowhere));
-  QVERIFY(!shown.window.WriteSvg(shown.dir.filePath(QStringLiteral("none/view.svg"))).isEmpty());
+  const QString nowhereSvg = shown.dir.filePath(QStringLiteral("none/view.svg"));
+  // Both pictures fail in the one wording the command uses too: the file's
+  // error, then the path.
+  const std::string reason = viewer::WritePictureFile("x", nowhere.toStdString());
+  QVERIFY(!reason.empty());
+  QCOMPARE(shown.window.WritePng(nowhere), QString::fromStdString(viewer::ExportFailure(reason, nowhere.toStdString())));
+  QCOMPARE(shown.window.WriteSvg(nowhereSvg),
+           QString::fromStdString(viewer::ExportFailure(reason, nowhereSvg.toStdString())));
+  QVERIFY(shown.window.WriteSvg(nowhereSvg).startsWith(QString::fromUtf8("L'image ne peut pas être écrite : ")));
+  QVERIFY(!QFile::exists(shown.dir.filePath(QStringLiteral("none"))));
+}
+
+void ViewerWindowTest::aFileBackWithTheSameBytesKeepsItsView() {
+  Shown shown;
+  WriteAll(shown.path, TwoChannelExport());
+  shown.window.OpenFile(shown.path);
+  TraceCanvas* canvas = shown.Canvas();
+  Drag(canvas, Qt::LeftButton, {300, 100}, {500, 300});
+  const plot::DataWindow zoomed = canvas->View()->Window();
+  QVERIFY(zoomed.xHigh - zoomed.xLow < 4096e-6 / 2);
+
+  QVERIFY(QFile::remove(shown.path));
+  QTRY_COMPARE_WITH_TIMEOUT(shown.FileState()->text(), QString::fromUtf8(viewer::kFileGone), 5000);
+  // The very bytes shown, put back as a transfer puts a file: nothing new
+  // to see, so the zoom stays and only the notice goes.
+  ReplaceByRename(shown.path, TwoChannelExport());
+  QTRY_COMPARE_WITH_TIMEOUT(shown.FileState()->text(), QString(), 5000);
+  QCOMPARE(canvas->View()->Window().xLow, zoomed.xLow);
+  QCOMPARE(canvas->View()->Window().xHigh, zoomed.xHigh);
+  QVERIFY(shown.window.statusBar()->currentMessage() != QString::fromUtf8(viewer::kFileReloaded));
+}
+
+void ViewerWindowTest::sameTimesAreDrawnAgainstTheLineAndSaidSo() {
+  Shown shown;
+  // An H-norm below a double's range: every time reads 0.
+  const auto samples = plot_testing::Samples([](int k) { return k % 400 - 200; });
+  WriteAll(shown.path, plot_testing::ExportBytes("110+0000+00002.5E-031.E-400", samples, {false, false, ";", '.'}));
+  shown.window.OpenFile(shown.path);
+  TraceCanvas* canvas = shown.Canvas();
+  QVERIFY(canvas->HasTrace());
+  QCOMPARE(shown.FileState()->text(), QString::fromUtf8(viewer::kTimesAllEqual));
+
+  // The trace crosses the plot: channel 1's colour in most of its columns,
+  // not in one.
+  const QImage picture = canvas->grab().toImage();
+  const plot::PixelRect plot = canvas->Layout().plot;
+  int columns = 0;
+  for (int x = static_cast<int>(plot.left) + 1; x < static_cast<int>(plot.Right()); ++x) {
+    bool coloured = false;
+    for (int y = static_cast<int>(plot.top) + 1; y < static_cast<int>(plot.Bottom()) && !coloured; ++y)
+      coloured = (picture.pixel(x, y) & 0xffffff) == (Rgb(plot::kChannelColours[0]) & 0xffffff);
+    columns += coloured;
+  }
+  QVERIFY2(columns > plot.width * 0.9, qPrintable(QString::number(columns)));
+
+  // In sample steps the line is the axis anyway: the notice goes, and
+  // comes back with the volts.
+  QTest::keyClick(canvas, Qt::Key_B);
+  QCOMPARE(canvas->View()->CurrentUnits(), plot::Units::kSampleSteps);
+  QCOMPARE(shown.FileState()->text(), QString());
+  QTest::keyClick(canvas, Qt::Key_B);
+  QCOMPARE(shown.FileState()->text(), QString::fromUtf8(viewer::kTimesAllEqual));
 }
 
 QTEST_MAIN(ViewerWindowTest)

@@ -1,5 +1,7 @@
 #include "app/qt/viewer/viewer_window.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,9 +9,11 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStringList>
+
+#include <optional>
+#include <string>
 
 #include "app/qt/viewer/layout_painter.h"
 #include "plot/export_reader.h"
@@ -94,9 +98,7 @@ void ViewerWindow::BuildMenus() {
 }
 
 void ViewerWindow::OpenFile(const QString& path) {
-  shown_ = false;
-  shownBytes_.clear();
-  fileState_->clear();
+  reload_.Restart();
   followed_.Follow(path);
   Reload();
 }
@@ -104,25 +106,19 @@ void ViewerWindow::OpenFile(const QString& path) {
 void ViewerWindow::Reload() {
   const QString& path = followed_.Path();
   QFile file(path);
-  if (shown_ && !file.exists()) {
-    fileState_->setText(Text(viewer::kFileGone));
+  std::optional<std::string> bytes;
+  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll().toStdString();
+  const viewer::FileNews news = reload_.Look(bytes);
+  if (!viewer::IsNewPicture(news)) {
+    ShowFileState();
     return;
   }
-  QByteArray bytes;
-  const bool opened = file.open(QIODevice::ReadOnly);
-  if (opened) bytes = file.readAll();
-  fileState_->clear();
-  if (shown_ && bytes == shownBytes_) return;
-  const bool again = shown_;
-  shown_ = true;
-  shownBytes_ = bytes;
 
-  // The bytes just compared are the ones read; a file that cannot be opened
+  // The bytes just looked at are the ones drawn; a file that cannot be read
   // is left to the core, whose sentence says so.
   const std::string title = SystemPath(QFileInfo(path).fileName());
   const plot::ExportReading reading =
-      opened ? plot::ReadExport(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), title)
-             : plot::ReadExportFile(SystemPath(path));
+      bytes ? plot::ReadExport(*bytes, title) : plot::ReadExportFile(SystemPath(path));
   setWindowTitle(QString::fromStdString(viewer::WindowTitle(title)));
   if (reading.trace) {
     canvas_->ShowTrace(*reading.trace);
@@ -131,7 +127,8 @@ void ViewerWindow::Reload() {
   } else {
     ShowMessage(QString::fromStdString(reading.refusal), true);
   }
-  if (again) statusBar()->showMessage(Text(viewer::kFileReloaded), kReloadNoticeMilliseconds);
+  if (news == viewer::FileNews::kReplaced)
+    statusBar()->showMessage(Text(viewer::kFileReloaded), kReloadNoticeMilliseconds);
   ShowViewState();
 }
 
@@ -152,6 +149,11 @@ void ViewerWindow::ShowViewState() {
   const bool both = shown && view->Shown().HasVolts() && view->Shown().HasSteps();
   rawUnits_->setEnabled(both);
   rawUnits_->setChecked(shown && view->CurrentUnits() == plot::Units::kSampleSteps);
+  ShowFileState();
+}
+
+void ViewerWindow::ShowFileState() {
+  fileState_->setText(QString::fromStdString(viewer::FileStateText(canvas_->View(), reload_.Gone())));
 }
 
 void ViewerWindow::AskForFile() {
@@ -189,16 +191,19 @@ void ViewerWindow::AskForSvg() {
 
 QString ViewerWindow::WritePng(const QString& path) const {
   const QImage picture = canvas_->grab().toImage();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
-    return QString::fromStdString(viewer::ExportFailure(file.errorString().toStdString(), path.toStdString()));
-  }
-  return {};
+  QByteArray png;
+  QBuffer buffer(&png);
+  std::string reason = viewer::kPngNotMade;
+  if (buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"))
+    reason = viewer::WritePictureFile(std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
+                                      SystemPath(path));
+  return reason.empty() ? QString() : QString::fromStdString(viewer::ExportFailure(reason, path.toStdString()));
 }
 
 QString ViewerWindow::WriteSvg(const QString& path) const {
   if (!canvas_->HasTrace()) return {};
-  return QString::fromStdString(viewer::WriteSvgOfLayout(canvas_->Layout(), SystemPath(path)));
+  const std::string reason = viewer::WriteSvgOfLayout(canvas_->Layout(), SystemPath(path));
+  return reason.empty() ? QString() : QString::fromStdString(viewer::ExportFailure(reason, path.toStdString()));
 }
 
 }  // namespace app::qt

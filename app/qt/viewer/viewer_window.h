@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QAction>
-#include <QByteArray>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStackedWidget>
@@ -13,6 +12,7 @@
 
 #include "app/qt/viewer/followed_file.h"
 #include "app/qt/viewer/trace_canvas.h"
+#include "viewer/reload_rule.h"
 
 namespace app::qt {
 
@@ -35,11 +35,11 @@ class ViewerWindow : public QMainWindow {
 
  private:
   void BuildMenus();
-  // Reads the followed file again; a file whose bytes did not change keeps
-  // its view as it is.
+  // Looks at the followed file again; what follows is the reload rule's.
   void Reload();
   void ShowMessage(const QString& text, bool refusal);
   void ShowViewState();
+  void ShowFileState();
   QString AskForPicturePath(const QString& caption, const QString& suffix, const QString& filter);
 
   TraceCanvas* canvas_;
@@ -51,8 +51,7 @@ class ViewerWindow : public QMainWindow {
   QAction* wholeTrace_ = nullptr;
   QAction* rawUnits_ = nullptr;
   FollowedFile followed_;
-  QByteArray shownBytes_;
-  bool shown_ = false;
+  viewer::ReloadRule reload_;
 };
 
 }  // namespace app::qt

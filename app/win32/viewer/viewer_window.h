@@ -1,14 +1,16 @@
-// The viewer's native Windows window, linked into nicolet2081-view.exe: an
-// export drawn as the core lays it out, zoomed and panned with the mouse
-// and the keys, following its file when a transfer replaces it.
+// nicolet2081-view.exe's window: the File and View menus, the plot, a
+// status bar with the readout under the pointer and the state of the file,
+// and the file followed as new transfers replace it. Every rule it follows
+// is the core's: the window wires the menus, the pointer and the keys to
+// them and draws the result.
 #pragma once
 
 #include <string>
 
-namespace viewer {
+namespace app::win32 {
 
 // Shows `file` (ANSI code page; empty: none yet) until the window closes;
 // the exit status.
 int RunViewerWindow(const std::string& file);
 
-}  // namespace viewer
+}  // namespace app::win32

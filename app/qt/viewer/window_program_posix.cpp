@@ -1,3 +1,5 @@
+#include "app/qt/viewer/window_program.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -6,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/window_start.h"
-
-namespace viewer {
+namespace app::qt {
 
 namespace {
 
@@ -26,7 +26,7 @@ std::string OwnFolder() {
 
 }  // namespace
 
-int StartViewerWindow(const std::string& file) {
+int StartWindowProgram(const std::string& file) {
   const std::string window = OwnFolder() + "/" + kWindowProgram;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(kWindowProgram));
@@ -44,4 +44,4 @@ int StartViewerWindow(const std::string& file) {
   return 1;
 }
 
-}  // namespace viewer
+}  // namespace app::qt

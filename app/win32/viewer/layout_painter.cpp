@@ -1,4 +1,4 @@
-#include "app/win32/viewer/plot_painter.h"
+#include "app/win32/viewer/layout_painter.h"
 
 #include <cmath>
 #include <vector>
