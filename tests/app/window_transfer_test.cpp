@@ -22,6 +22,7 @@
 #include "app/qt/qt_translations.h"
 #include "app/qt/startup.h"
 #include "app/qt/window_feedback.h"
+#include "gpib/failure_advice.h"
 #include "gpib/gpib_binding.h"
 #include "numbers/decimal_mark.h"
 #include "tests/app/window_test_support.h"
@@ -154,6 +155,8 @@ class WindowTransferTest : public QObject {
   void busyCursorDoesNotNest();
   void driverErrorBox_data();
   void driverErrorBox();
+  void driverAdviceBox_data();
+  void driverAdviceBox();
   void stopRequestDuringATransferClosesWithoutABox();
   void stopRequestWhenIdleClosesAsQuitterDoes();
 
@@ -701,6 +704,54 @@ void WindowTransferTest::driverErrorBox() {
            QPoint((screen.width() - geometry.width()) / 2, (screen.height() - geometry.height()) / 2));
   QCOMPARE(cursorWhileShown, Qt::ArrowCursor);
   QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+}
+
+void WindowTransferTest::driverAdviceBox_data() {
+  QTest::addColumn<QString>("advice");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("shown");  // empty: no box
+  const QString noListener = QString::fromLatin1(gpib::kAdviceNoListener);
+  const QString noListenerInFrench = QStringLiteral(
+      "Aucun instrument ne répond à l'adresse GPIB 14 : vérifier que le Nicolet 2081 est allumé, réglé sur "
+      "l'adresse 14, et que le câble GPIB est branché aux deux bouts.");
+  const QString unknown = QStringLiteral("The gateway at 192.0.2.7 knows no instrument gpib0,14.");
+  QTest::newRow("known line, Return") << noListener << int(Qt::Key_Return) << noListenerInFrench;
+  QTest::newRow("known line, Escape") << noListener << int(Qt::Key_Escape) << noListenerInFrench;
+  QTest::newRow("a detail carried over")
+      << QStringLiteral("COM7 has no device behind it: plug the GPIB adapter in again") << int(Qt::Key_Return)
+      << QStringLiteral("COM7 n'a aucun appareil derrière lui : rebrancher l'adaptateur GPIB.");
+  QTest::newRow("unknown line, as it is") << unknown << int(Qt::Key_Return) << unknown;
+  QTest::newRow("no advice, no box") << QString() << int(Qt::Key_Return) << QString();
+}
+
+void WindowTransferTest::driverAdviceBox() {
+  QFETCH(QString, advice);
+  QFETCH(int, key);
+  QFETCH(QString, shown);
+  app::qt::DriverFailureBoxes boxes;
+  QApplication::setOverrideCursor(Qt::WaitCursor);  // as during a transfer
+  SeenBox box;
+  QRect geometry;
+  Qt::CursorShape cursorWhileShown = Qt::WaitCursor;
+  ModalAnswer answer([&](QWidget* modal) {
+    geometry = modal->frameGeometry();
+    cursorWhileShown = QApplication::overrideCursor()->shape();
+    box = ReadAndClose(modal, Qt::Key(key));
+  });
+  // A box would hold this call until the answer closes it.
+  boxes.ShowAdvice(advice.toStdString());
+  QCOMPARE(answer.Seen(), !shown.isEmpty());
+  QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  QApplication::restoreOverrideCursor();
+  if (shown.isEmpty()) return;
+  QCOMPARE(box.caption, QString("Information"));
+  QCOMPARE(box.icon, QMessageBox::Information);
+  QCOMPARE(box.text, shown);
+  QCOMPARE(box.buttons, QStringList{"OK"});
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QCOMPARE(geometry.topLeft(),
+           QPoint((screen.width() - geometry.width()) / 2, (screen.height() - geometry.height()) / 2));
+  QCOMPARE(cursorWhileShown, Qt::ArrowCursor);
 }
 
 void WindowTransferTest::stopRequestDuringATransferClosesWithoutABox() {

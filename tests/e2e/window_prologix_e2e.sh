@@ -4,8 +4,8 @@
 # of its block): one transfer by keyboard, the same file as the command line
 # writes through the simulated driver, exit code 0 after Alt+Q. Then the
 # recorder falls silent at sample read 100: a time-out as on a card, the
-# driver's four error boxes, exit code 1, the earlier export kept, and the
-# plain words about the instrument last on stderr.
+# driver's four error boxes, the plain words about the instrument in one
+# more box and last on stderr, exit code 1, the earlier export kept.
 # Usage: window_prologix_e2e.sh PROGRAM ADAPTER_DIR EMULATOR CLI SIMULATOR_DIR
 set -u
 . "$(dirname "$0")/x_session.sh"
@@ -47,7 +47,8 @@ printf 'previous' >"$SCRATCH/out/wave.txt"
 start_app env LD_LIBRARY_PATH="$adapter" GPIB_PROLOGIX="$port" LC_ALL=C "$program"
 ask_for_transfer_into "$SCRATCH/out/wave.txt"
 dismiss_four_error_boxes "$MAIN $DIALOG"
-wait_for_exit 10 || fail "the program did not end after the fourth box"
+dismiss_advice_box "$MAIN $DIALOG"
+wait_for_exit 10 || fail "the program did not end after the advice box"
 [ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE with a silent recorder, expected 1"
 [ "$(cat "$SCRATCH/out/wave.txt")" = previous ] || fail "the target file was changed"
 [ "$(ls -A "$SCRATCH/out")" = "wave.txt" ] || fail "stray files: $(ls -A "$SCRATCH/out")"
