@@ -5,7 +5,8 @@
 # writes through the simulated driver, exit code 0 after Alt+Q. Then the
 # recorder falls silent at sample read 100: a time-out as on a card, the
 # driver's four error boxes, the plain words about the instrument in one
-# more box and last on stderr, exit code 1, the earlier export kept.
+# more box and last on stderr, exit code 1, the earlier export kept. Last,
+# a port that is not there: the adapter's line about it in that box.
 # Usage: window_prologix_e2e.sh PROGRAM ADAPTER_DIR EMULATOR CLI SIMULATOR_DIR
 set -u
 . "$(dirname "$0")/x_session.sh"
@@ -56,4 +57,19 @@ case "$(tail -n1 "$SCRATCH/app.err")" in
   "No instrument answers at GPIB address 14: "*) ;;
   *) fail "no plain words about the instrument last on stderr: $(cat "$SCRATCH/app.err")" ;;
 esac
-echo "PASS: through the window over a Prologix controller, a transfer (exit code 0) and a silent recorder (four boxes, exit code 1, the target kept)"
+
+# A port that is not there: the adapter's own line, which names the port,
+# reaches the window's advice box too, and ends stderr.
+missing="$SCRATCH/no-such-port"
+start_app env LD_LIBRARY_PATH="$adapter" GPIB_PROLOGIX="$missing" LC_ALL=C "$program"
+ask_for_transfer_into "$SCRATCH/out/wave.txt"
+dismiss_four_error_boxes "$MAIN $DIALOG"
+dismiss_advice_box "$MAIN $DIALOG"
+wait_for_exit 10 || fail "the program did not end after the advice box"
+[ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE without the adapter's port, expected 1"
+[ "$(cat "$SCRATCH/out/wave.txt")" = previous ] || fail "the target file was changed"
+case "$(tail -n1 "$SCRATCH/app.err")" in
+  "$missing does not exist: plug in the GPIB adapter"*) ;;
+  *) fail "the adapter's line is not the advice last on stderr: $(cat "$SCRATCH/app.err")" ;;
+esac
+echo "PASS: through the window over a Prologix controller, a transfer (exit code 0), a silent recorder and a missing port (four boxes and the advice box, exit code 1, the target kept)"
