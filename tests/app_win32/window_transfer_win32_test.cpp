@@ -19,6 +19,7 @@
 #include "app/win32/form1.h"
 #include "app/win32/wide_text.h"
 #include "app/win32/window_feedback.h"
+#include "gpib/failure_advice.h"
 #include "gpib/gpib_binding.h"
 #include "numbers/decimal_mark.h"
 #include "tests/app_win32/win32_test_support.h"
@@ -626,5 +627,65 @@ INSTANTIATE_TEST_SUITE_P(ClosedBy, DriverErrorBox, testing::Values(WPARAM(VK_RET
                          [](const testing::TestParamInfo<WPARAM>& info) {
                            return std::string(info.param == VK_RETURN ? "Return" : "Escape");
                          });
+
+// The box after the four: the advice line in the window's language.
+struct AdviceCase {
+  const char* name;
+  std::string advice;  // the English line
+  WPARAM key;
+  std::wstring shown;  // the box's text; empty: no box
+};
+
+class DriverAdviceBox : public WindowTransferWin32Test, public testing::WithParamInterface<AdviceCase> {};
+
+TEST_P(DriverAdviceBox, InformationBoxInFrenchOrNone) {
+  const AdviceCase& c = GetParam();
+  TForm1 form;
+  form.Show();
+  app::win32::DriverFailureBoxes boxes;
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));  // as during a transfer
+  SeenBox box;
+  bool windowEnabledWhileShown = true;
+  {
+    ModalAnswer answer([&](HWND modal) {
+      windowEnabledWhileShown = IsWindowEnabled(form.Handle());
+      box = ReadAndClose(modal, c.key);
+    });
+    // A box would hold this call until the answer closes it.
+    boxes.ShowAdvice(c.advice);
+    ASSERT_EQ(answer.Seen(), !c.shown.empty());
+  }
+  if (c.shown.empty()) return;
+  EXPECT_EQ(box.caption, L"Information");
+  EXPECT_EQ(box.icon, LoadIconW(nullptr, IDI_INFORMATION));
+  EXPECT_EQ(box.text, c.shown);
+  EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+  const POINT centre = win32_testing::CentredOrigin(box.frame);
+  EXPECT_EQ(box.frame.left, centre.x);
+  EXPECT_EQ(box.frame.top, centre.y);
+  EXPECT_EQ(box.cursor, LoadCursorW(nullptr, IDC_ARROW));
+  EXPECT_FALSE(windowEnabledWhileShown);
+  EXPECT_TRUE(IsWindowEnabled(form.Handle()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DriverAdviceBox,
+    testing::Values(
+        AdviceCase{"NoListenerByReturn", gpib::kAdviceNoListener, VK_RETURN,
+                   L"Aucun instrument ne r\u00e9pond \u00e0 l'adresse GPIB 14 : v\u00e9rifier que le Nicolet 2081 "
+                   L"est allum\u00e9, r\u00e9gl\u00e9 sur l'adresse 14, et que le c\u00e2ble GPIB est branch\u00e9 "
+                   L"aux deux bouts."},
+        AdviceCase{"NoBoardByEscape", gpib::kAdviceNoBoard, VK_ESCAPE,
+                   L"Il n'y a pas de carte GPIB 0 : v\u00e9rifier que la carte est en place et que l'utilitaire de "
+                   L"configuration de son pilote (NI MAX pour une carte National Instruments) la montre comme GPIB0, "
+                   L"puis recommencer."},
+        AdviceCase{"PortCarriedOver", "COM7 is in use by another program: close it (a serial terminal, another copy "
+                   "of this program) and try again", VK_RETURN,
+                   L"COM7 est utilis\u00e9 par un autre programme : fermer celui-ci (un terminal s\u00e9rie, une "
+                   L"autre copie de ce programme) et recommencer."},
+        AdviceCase{"UnknownLineAsItIs", "The gateway at 192.0.2.7 knows no instrument gpib0,14.", VK_RETURN,
+                   L"The gateway at 192.0.2.7 knows no instrument gpib0,14."},
+        AdviceCase{"NoAdviceNoBox", "", VK_RETURN, L""}),
+    [](const testing::TestParamInfo<AdviceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
