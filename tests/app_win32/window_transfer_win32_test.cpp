@@ -594,33 +594,57 @@ TEST_F(WindowTransferWin32Test, BusyCursorOverTheWindowAndItsControls) {
   EXPECT_NE(GetCursor(), wait);
 }
 
+// One of the driver's boxes, shown by `show` over the shown window in the
+// middle of a transfer, under its wait cursor, then read and closed with
+// `key`.
+struct DriverBoxSeen {
+  bool seen = false;
+  SeenBox box;
+  bool windowEnabledWhileShown = true;
+  bool windowEnabledAfter = false;
+};
+
+DriverBoxSeen ShowDuringATransfer(TForm1& form, const std::function<void()>& show, WPARAM key) {
+  DriverBoxSeen result;
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  {
+    ModalAnswer answer([&](HWND modal) {
+      result.windowEnabledWhileShown = IsWindowEnabled(form.Handle());
+      result.box = ReadAndClose(modal, key);
+    });
+    // A box holds this call until the answer closes it.
+    show();
+    result.seen = answer.Seen();
+  }
+  result.windowEnabledAfter = IsWindowEnabled(form.Handle());
+  return result;
+}
+
+// A box that the screen's middle holds, the arrow over it, the window
+// disabled meanwhile and enabled again after.
+void ExpectModalCentredUnderTheArrow(const DriverBoxSeen& shown) {
+  const POINT centre = win32_testing::CentredOrigin(shown.box.frame);
+  EXPECT_EQ(shown.box.frame.left, centre.x);
+  EXPECT_EQ(shown.box.frame.top, centre.y);
+  EXPECT_EQ(shown.box.cursor, LoadCursorW(nullptr, IDC_ARROW));
+  EXPECT_FALSE(shown.windowEnabledWhileShown);
+  EXPECT_TRUE(shown.windowEnabledAfter);
+}
+
 class DriverErrorBox : public WindowTransferWin32Test, public testing::WithParamInterface<WPARAM> {};
 
 TEST_P(DriverErrorBox, ModalCentredStopIconOneOk) {
   TForm1 form;
   form.Show();
   app::win32::DriverFailureBoxes boxes;
-  SetCursor(LoadCursorW(nullptr, IDC_WAIT));  // as during a transfer
-  SeenBox box;
-  bool windowEnabledWhileShown = true;
-  {
-    ModalAnswer answer([&](HWND modal) {
-      windowEnabledWhileShown = IsWindowEnabled(form.Handle());
-      box = ReadAndClose(modal, GetParam());
-    });
-    boxes.ShowErrorBox("ibsta ===>   ERR  TMO\rsecond line");
-    ASSERT_TRUE(answer.Seen());
-  }
-  EXPECT_EQ(box.caption, L"Erreur");
-  EXPECT_EQ(box.icon, LoadIconW(nullptr, IDI_ERROR));
-  EXPECT_EQ(box.text, L"ibsta ===>   ERR  TMO\r\nsecond line");
-  EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
-  const POINT centre = win32_testing::CentredOrigin(box.frame);
-  EXPECT_EQ(box.frame.left, centre.x);
-  EXPECT_EQ(box.frame.top, centre.y);
-  EXPECT_EQ(box.cursor, LoadCursorW(nullptr, IDC_ARROW));
-  EXPECT_FALSE(windowEnabledWhileShown);
-  EXPECT_TRUE(IsWindowEnabled(form.Handle()));
+  const DriverBoxSeen shown =
+      ShowDuringATransfer(form, [&] { boxes.ShowErrorBox("ibsta ===>   ERR  TMO\rsecond line"); }, GetParam());
+  ASSERT_TRUE(shown.seen);
+  EXPECT_EQ(shown.box.caption, L"Erreur");
+  EXPECT_EQ(shown.box.icon, LoadIconW(nullptr, IDI_ERROR));
+  EXPECT_EQ(shown.box.text, L"ibsta ===>   ERR  TMO\r\nsecond line");
+  EXPECT_EQ(shown.box.buttons, std::vector<std::wstring>{L"OK"});
+  ExpectModalCentredUnderTheArrow(shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClosedBy, DriverErrorBox, testing::Values(WPARAM(VK_RETURN), WPARAM(VK_ESCAPE)),
@@ -643,29 +667,14 @@ TEST_P(DriverAdviceBox, InformationBoxInFrenchOrNone) {
   TForm1 form;
   form.Show();
   app::win32::DriverFailureBoxes boxes;
-  SetCursor(LoadCursorW(nullptr, IDC_WAIT));  // as during a transfer
-  SeenBox box;
-  bool windowEnabledWhileShown = true;
-  {
-    ModalAnswer answer([&](HWND modal) {
-      windowEnabledWhileShown = IsWindowEnabled(form.Handle());
-      box = ReadAndClose(modal, c.key);
-    });
-    // A box would hold this call until the answer closes it.
-    boxes.ShowAdvice(c.advice);
-    ASSERT_EQ(answer.Seen(), !c.shown.empty());
-  }
+  const DriverBoxSeen shown = ShowDuringATransfer(form, [&] { boxes.ShowAdvice(c.advice); }, c.key);
+  ASSERT_EQ(shown.seen, !c.shown.empty());
   if (c.shown.empty()) return;
-  EXPECT_EQ(box.caption, L"Information");
-  EXPECT_EQ(box.icon, LoadIconW(nullptr, IDI_INFORMATION));
-  EXPECT_EQ(box.text, c.shown);
-  EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
-  const POINT centre = win32_testing::CentredOrigin(box.frame);
-  EXPECT_EQ(box.frame.left, centre.x);
-  EXPECT_EQ(box.frame.top, centre.y);
-  EXPECT_EQ(box.cursor, LoadCursorW(nullptr, IDC_ARROW));
-  EXPECT_FALSE(windowEnabledWhileShown);
-  EXPECT_TRUE(IsWindowEnabled(form.Handle()));
+  EXPECT_EQ(shown.box.caption, L"Information");
+  EXPECT_EQ(shown.box.icon, LoadIconW(nullptr, IDI_INFORMATION));
+  EXPECT_EQ(shown.box.text, c.shown);
+  EXPECT_EQ(shown.box.buttons, std::vector<std::wstring>{L"OK"});
+  ExpectModalCentredUnderTheArrow(shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
