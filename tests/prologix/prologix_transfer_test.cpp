@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#ifdef NICOLET_WINDOW_ADVICE
+#include "app/advice_box.h"
+#endif
 #include "tests/prologix/emulator/emulator.h"
 #include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
@@ -253,8 +256,12 @@ TEST_F(Failures, APortThatIsMissingOrGoesAwayIsADriverFailure) {
     const auto lines = result.err.substr(told.size() + 1);
     // The window's operator sees no stderr: the same line comes back as the
     // advice after the boxes, and nothing about a GPIB card.
-    EXPECT_EQ(lines, c.report + told.substr(std::string("libgpib-32.so: ").size()) + "\n")
+    const std::string advice = told.substr(std::string("libgpib-32.so: ").size());
+    EXPECT_EQ(lines, c.report + advice + "\n")
         << "one line from the adapter, the four boxes, the adapter's line as the advice";
+#ifdef NICOLET_WINDOW_ADVICE
+    EXPECT_NE(app::AdviceBoxText(advice), advice) << "the windows would show this line in English";
+#endif
     ExpectTargetKept();
   }
 }
