@@ -91,8 +91,7 @@ const std::vector<Translation>& Translations() {
        "{0} ne déclare pas de carte 0 : donner minor = 0 à la section interface de la carte (voir gpib.conf(5)), "
        "puis " +
            kConfigurerCarte + "."},
-      {"Permission denied on /dev/gpib0: {0} was added to its group {1} after this session began: " + kLogInAgain +
-           ".",
+      {"Permission denied on /dev/gpib0: {0} was added to its group {1} after this session began: " + kLogInAgain + ".",
        "Accès refusé à /dev/gpib0 : {0} a été ajouté à son groupe {1} après l'ouverture de cette session : " +
            kRouvrirSession + "."},
       {"Permission denied on /dev/gpib0, which belongs to the group {0}: add {1} to it (sudo adduser {1} {0}), "
@@ -128,8 +127,8 @@ const std::vector<Translation>& Translations() {
            " (à chaque démarrage de la machine, une fois le module de la carte chargé)."},
       {"/dev/gpib0 is there, but no GPIB kernel driver answers behind it ({0}): " + kLoadModule + ", then " +
            kConfigureBoard + ".",
-       "/dev/gpib0 est là, mais aucun pilote GPIB du noyau ne répond derrière ({0}) : " + kChargerModule +
-           ", puis " + kConfigurerCarte + "."},
+       "/dev/gpib0 est là, mais aucun pilote GPIB du noyau ne répond derrière ({0}) : " + kChargerModule + ", puis " +
+           kConfigurerCarte + "."},
       {"/dev/gpib0 cannot be opened ({0}).", "/dev/gpib0 ne peut pas être ouvert ({0})."},
       {"NI-488.2 for Linux cannot use GPIB board 0: see whether NI's own tools find the card (gpibexplorer should "
        "list it as GPIB0; nipcibrd lists NI's PCI cards) and whether NI's kernel drivers are installed for the "

@@ -17,7 +17,7 @@ using app::AdviceBoxText;
 
 struct AdviceCase {
   const char* what;
-  std::string advice;  // the English line, as stderr shows it
+  std::string advice;              // the English line, as stderr shows it
   std::optional<std::string> box;  // the box's text; none for no box
 };
 
