@@ -260,7 +260,9 @@ TEST_P(AdviceAfterTheBoxes, TheDriversOwnLineWinsOverTheTable) {
   EXPECT_EQ(ui.boxes.size(), 4u) << "the advice is no box of the report";
   EXPECT_EQ(entryCalls, c.calls);
   EXPECT_EQ(ui.advices, c.shown);
-  if (!c.shown.empty()) EXPECT_EQ(ui.boxesBeforeAdvice, 4u) << "the advice comes after the four boxes";
+  if (!c.shown.empty()) {
+    EXPECT_EQ(ui.boxesBeforeAdvice, 4u) << "the advice comes after the four boxes";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
