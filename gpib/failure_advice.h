@@ -1,5 +1,7 @@
 // Plain words for a failed driver call on a real card, printed after the
-// four boxes, which stay as they are: the likely cause and what to do. This
+// four boxes, which stay as they are, and handed to the front end, whose
+// window shows them in French (app/advice_box.cpp, which must know a new
+// line here): the likely cause and what to do. This
 // table holds only what the status values tell with any driver of the
 // platform; a driver that can tell more exports gpib_failure_advice (the
 // Linux adapter does, after looking at the machine), and its line is

@@ -81,9 +81,12 @@ void ReportGpibError(const std::string& message) {
   ShowDriverErrorBox(CountText(CurrentIbcntl()));
   // The boxes speak the driver's language; an operator at a real card also
   // needs the likely cause and what to do about it.
+  // The line goes to stderr for whoever reads it there, then to the front
+  // end, whose operator may see no terminal at all.
   if (const std::string advice = AdviceForCurrentStatus(); !advice.empty()) {
     std::fprintf(stderr, "%s\n", advice.c_str());
     std::fflush(stderr);
+    ShowDriverAdvice(advice);
   }
   // Release the instrument rather than leave it in remote.
   Gpib.ibonl(DataDevice, 0);

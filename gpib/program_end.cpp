@@ -29,8 +29,14 @@ void SetDriverFailureUi(DriverFailureUi* ui) {
   currentUi = ui != nullptr ? ui : &consoleUi;
 }
 
+void DriverFailureUi::ShowAdvice(const std::string&) {}
+
 void ShowDriverErrorBox(const std::string& text) {
   currentUi->ShowErrorBox(text);
+}
+
+void ShowDriverAdvice(const std::string& advice) {
+  currentUi->ShowAdvice(advice);
 }
 
 EndOfProgramCleanup::EndOfProgramCleanup(std::function<void()> work)

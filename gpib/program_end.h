@@ -17,6 +17,11 @@ class DriverFailureUi {
   virtual void ShowErrorBox(const std::string& text) = 0;
   // Ends the process at once. No caller's clean-up runs after this.
   [[noreturn]] virtual void EndProgram(int exitCode) = 0;
+  // After the boxes of a failure report, the likely cause and what to do,
+  // as the English line the report has already written to stderr; called
+  // only when there is such a line. A front end whose operator reads
+  // stderr has nothing to add, so by default nothing more is shown.
+  virtual void ShowAdvice(const std::string& advice);
 
  protected:
   ~DriverFailureUi() = default;
@@ -27,6 +32,7 @@ class DriverFailureUi {
 void SetDriverFailureUi(DriverFailureUi* ui);
 
 void ShowDriverErrorBox(const std::string& text);
+void ShowDriverAdvice(const std::string& advice);
 
 // The process ends from deep inside a transfer, where no destructor will
 // run. Work that must not be skipped even then (removing a half-written

@@ -90,7 +90,13 @@ class RecordingUi final : public gpib::DriverFailureUi {
  public:
   void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
   [[noreturn]] void EndProgram(int exitCode) override { throw ProgramEnded{exitCode}; }
+  void ShowAdvice(const std::string& advice) override {
+    advices.push_back(advice);
+    boxesBeforeAdvice = boxes.size();
+  }
   std::vector<std::string> boxes;
+  std::vector<std::string> advices;
+  std::size_t boxesBeforeAdvice = 0;
 };
 
 const std::vector<std::string> kElevenLookUps = {
@@ -232,6 +238,7 @@ struct AdviceCase {
   std::int32_t iberr;
   std::string printed;  // what follows the four boxes on stderr
   std::vector<std::string> calls;
+  std::vector<std::string> shown;  // what the front end is handed to show after the boxes
 };
 
 void PrintTo(const AdviceCase& c, std::ostream* out) { *out << c.what; }
@@ -252,6 +259,10 @@ TEST_P(AdviceAfterTheBoxes, TheDriversOwnLineWinsOverTheTable) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed);
   EXPECT_EQ(ui.boxes.size(), 4u) << "the advice is no box of the report";
   EXPECT_EQ(entryCalls, c.calls);
+  EXPECT_EQ(ui.advices, c.shown);
+  if (!c.shown.empty()) {
+    EXPECT_EQ(ui.boxesBeforeAdvice, 4u) << "the advice comes after the four boxes";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -262,24 +273,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "Load the card's module.",
                    0,
                    "Load the card's module.\n",
-                   {"gpib_failure_advice", "ibonl -1 0"}},
+                   {"gpib_failure_advice", "ibonl -1 0"},
+                   {"Load the card's module."}},
         AdviceCase{"the driver's line wins over the table's",
                    true,
                    "No such board.",
                    2,
                    "No such board.\n",
-                   {"gpib_failure_advice", "ibonl -1 0"}},
+                   {"gpib_failure_advice", "ibonl -1 0"},
+                   {"No such board."}},
         AdviceCase{"the driver has nothing to add",
                    true,
                    nullptr,
                    2,
                    std::string(gpib::kAdviceNoListener) + "\n",
-                   {"gpib_failure_advice", "ibonl -1 0"}},
+                   {"gpib_failure_advice", "ibonl -1 0"},
+                   {gpib::kAdviceNoListener}},
         AdviceCase{
-            "the driver says nothing more is to be said", true, "", 2, "", {"gpib_failure_advice", "ibonl -1 0"}},
+            "the driver says nothing more is to be said", true, "", 2, "", {"gpib_failure_advice", "ibonl -1 0"}, {}},
         AdviceCase{
-            "a driver without the name", false, nullptr, 7, std::string(gpib::kAdviceNoBoard) + "\n", {"ibonl -1 0"}},
-        AdviceCase{"neither has a line", false, nullptr, 0, "", {"ibonl -1 0"}}));
+            "a driver without the name", false, nullptr, 7, std::string(gpib::kAdviceNoBoard) + "\n", {"ibonl -1 0"},
+            {gpib::kAdviceNoBoard}},
+        AdviceCase{"neither has a line", false, nullptr, 0, "", {"ibonl -1 0"}, {}}));
 
 TEST_F(Binding, CleanUpsRunOnceNewestFirstAndUnregisterWhenDone) {
   std::vector<int> order;

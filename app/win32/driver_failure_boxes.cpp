@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "app/advice_box.h"
 #include "app/win32/message_boxes.h"
 #include "app/window_layout.h"
 
@@ -14,6 +15,13 @@ void DriverFailureBoxes::ShowErrorBox(const std::string& text) {
   // No owner: every window of the program waits for the box. The driver's
   // messages are plain ASCII, which UTF-8 carries unchanged.
   ShowMessageBox(nullptr, BoxKind::kError, kDriverErrorCaption, text);
+}
+
+void DriverFailureBoxes::ShowAdvice(const std::string& advice) {
+  const auto text = AdviceBoxText(advice);
+  if (!text) return;
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  ShowMessageBox(nullptr, BoxKind::kInformation, kAdviceCaption, *text);
 }
 
 void DriverFailureBoxes::EndProgram(int exitCode) {

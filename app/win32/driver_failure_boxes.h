@@ -12,6 +12,8 @@ class DriverFailureBoxes final : public gpib::DriverFailureUi {
  public:
   void ShowErrorBox(const std::string& text) override;
   [[noreturn]] void EndProgram(int exitCode) override;
+  // The advice in one more box, in the window's language.
+  void ShowAdvice(const std::string& advice) override;
 };
 
 }  // namespace app::win32

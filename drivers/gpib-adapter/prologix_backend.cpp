@@ -1,10 +1,15 @@
 // A Prologix-compatible GPIB controller (Prologix GPIB-USB or GPIB-ETHERNET,
 // AR488) on a serial port or a TCP address, spoken to with the driver of
 // drivers/prologix. Its failures to reach the controller are told on stderr
-// in one line that names the port.
+// in one line that names the port, when they happen; the same line is the
+// advice after the failure it caused, for an operator who sees no stderr.
+#include <optional>
+#include <string>
+
 #include "drivers/gpib-adapter/adapter_message.h"
 #include "drivers/gpib-adapter/backend.h"
 #include "drivers/prologix/driver.h"
+#include "gpib/gpib_status.h"
 
 namespace gpib_adapter {
 
@@ -13,10 +18,17 @@ namespace {
 class PrologixBackend final : public Backend {
  public:
   explicit PrologixBackend(const prologix::Endpoint& endpoint)
-      : driver_([endpoint] { return prologix::OpenLink(endpoint); }, Tell) {}
+      : driver_([endpoint] { return prologix::OpenLink(endpoint); },
+                [this](const std::string& line) {
+                  linkFailure_ = line;
+                  Tell(line);
+                }) {}
 
+  // A transfer starts with an open: what a link did in an earlier one
+  // explains nothing of this one.
   std::int32_t ibdev(std::int32_t board, std::int32_t pad, std::int32_t sad, std::int32_t tmo, std::int32_t eot,
                      std::int32_t eos) override {
+    linkFailure_.reset();
     return driver_.ibdev(board, pad, sad, tmo, eot, eos);
   }
   std::int32_t ibclr(std::int32_t ud) override { return driver_.ibclr(ud); }
@@ -33,11 +45,16 @@ class PrologixBackend final : public Backend {
 
   CallStatus LastStatus() override { return driver_.LastStatus(); }
 
-  // A controller that cannot be reached was told in one line naming its
-  // port when it happened; the program's own advice covers the rest.
-  std::optional<std::string> DiagnoseFailure(const CallStatus&) override { return std::nullopt; }
+  // A controller that cannot be reached fails the call as a driver failure
+  // (EDVR), and its line says why; the program's own advice covers the
+  // rest, such as an instrument that does not answer.
+  std::optional<std::string> DiagnoseFailure(const CallStatus& failed) override {
+    if (failed.iberr != gpib::kEdvr) return std::nullopt;
+    return linkFailure_;
+  }
 
  private:
+  std::optional<std::string> linkFailure_;
   prologix::Driver driver_;
 };
 

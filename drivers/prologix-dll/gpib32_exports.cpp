@@ -2,11 +2,16 @@
 // GPIB-ETHERNET, AR488): the eleven names a card maker's NI-compatible
 // driver exports, __stdcall with undecorated names (gpib32.def), speaking
 // the Prologix protocol to COMn or HOST:PORT. Each call's status is left in
-// user_ibsta, user_iberr and user_ibcnt before it returns.
+// user_ibsta, user_iberr and user_ibcnt before it returns. A twelfth name,
+// gpib_failure_advice, gives the program the line that said why the
+// controller could not be used, for an operator who sees no console.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <type_traits>
 
 #include "drivers/prologix-dll/port_setting.h"
 #include "drivers/prologix/driver.h"
@@ -21,7 +26,12 @@ std::int32_t user_ibcnt = 0;
 
 namespace {
 
+// The last line told in this transfer; handed out by gpib_failure_advice,
+// so kept until the next open.
+std::optional<std::string> linkFailure;
+
 void Tell(const std::string& line) {
+  linkFailure = line;
   std::fprintf(stderr, "GPIB-32.dll: %s\n", line.c_str());
   std::fflush(stderr);
 }
@@ -61,9 +71,14 @@ std::int32_t Forward(Call call) {
 
 extern "C" {
 
+// A transfer starts with an open: what a link did in an earlier one
+// explains nothing of this one.
 std::int32_t GPIB_CALL ibdev(std::int32_t board, std::int32_t pad, std::int32_t sad, std::int32_t tmo, std::int32_t eot,
                              std::int32_t eos) {
-  return Forward([&](prologix::Driver& d) { return d.ibdev(board, pad, sad, tmo, eot, eos); });
+  return Forward([&](prologix::Driver& d) {
+    linkFailure.reset();
+    return d.ibdev(board, pad, sad, tmo, eot, eos);
+  });
 }
 
 std::int32_t GPIB_CALL ibclr(std::int32_t ud) {
@@ -94,6 +109,18 @@ std::int32_t GPIB_CALL ibwait(std::int32_t ud, std::int32_t mask) {
   return Forward([&](prologix::Driver& d) { return d.ibwait(ud, mask); });
 }
 
+// A controller that could not be used fails the call as a driver failure
+// (EDVR), and its line says why; anything else, such as an instrument that
+// does not answer, the program's own advice covers.
+const char* GPIB_CALL gpib_failure_advice() {
+  std::lock_guard<std::mutex> lock(driverMutex);
+  const prologix::Status& last = TheDriver().LastStatus();
+  if ((last.ibsta & gpib::kIbstaErr) == 0 || last.iberr != gpib::kEdvr || !linkFailure) return nullptr;
+  return linkFailure->c_str();
+}
+
 }  // extern "C"
 
 #include "gpib/driver_export_checks.h"
+
+static_assert(std::is_same_v<decltype(&gpib_failure_advice), gpib::FailureAdviceEntry>);

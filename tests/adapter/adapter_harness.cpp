@@ -1,8 +1,13 @@
 #include "tests/adapter/adapter_harness.h"
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#ifdef NICOLET_WINDOW_ADVICE
+#include "app/advice_box.h"
+#endif
 
 namespace adapter_testing {
 
@@ -63,6 +68,13 @@ testing_support::ProcessResult RunCommandLine(const std::string& program, const 
 std::string FailedOpenReport(std::int32_t ibcntl) {
   return "1-ibdev error  ibsta = $8000  iberr = 0\nibsta ===>   ERR\niberr ===>   EDVR\nibcntl = " +
          std::to_string(ibcntl) + "\n";
+}
+
+void ExpectTheWindowsKnow(std::string advice) {
+  if (!advice.empty() && advice.back() == '\n') advice.pop_back();
+#ifdef NICOLET_WINDOW_ADVICE
+  EXPECT_NE(app::AdviceBoxText(advice), advice) << "the windows would show this line in English";
+#endif
 }
 
 }  // namespace adapter_testing

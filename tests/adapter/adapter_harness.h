@@ -75,4 +75,9 @@ testing_support::ProcessResult RunCommandLine(const std::string& program, const 
 // The four lines of the report of an ibdev that failed with ERR and EDVR.
 std::string FailedOpenReport(std::int32_t ibcntl);
 
+// The windows show each advice line in their own language, and a line they
+// do not know in English: every line the adapter gives must be one they
+// know (app/advice_box.cpp). `advice` may end with its newline.
+void ExpectTheWindowsKnow(std::string advice);
+
 }  // namespace adapter_testing

@@ -360,6 +360,7 @@ TEST_P(NoUsableDriver, TheAdapterNamesTheLoadersReasonsAndTheAdviceWhatToDo) {
   const auto result = RunCli({"-r", dir / "wave.txt"}, c.libraryPath, dir / "adapter.log", c.forced);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "libgpib-32.so: " + c.adapterLine + "\n" + FailedOpenReport(ELIBACC) + c.advice);
+  adapter_testing::ExpectTheWindowsKnow(c.advice);
   EXPECT_TRUE(ReadTextLines(dir / "adapter.log").empty()) << "no driver was called";
   EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), "an earlier export\r\n");
 }
@@ -420,6 +421,7 @@ TEST_P(BusFault, FourLinesThenOnePlainLine) {
   const auto result = RunCli({"-r", dir / "wave.txt"}, c.libraryPath, dir / "adapter.log");
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, c.report + c.advice + "\n");
+  adapter_testing::ExpectTheWindowsKnow(c.advice);
   EXPECT_FALSE(std::filesystem::exists(dir / "wave.txt"));
 }
 

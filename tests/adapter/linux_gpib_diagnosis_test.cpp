@@ -79,6 +79,7 @@ TEST_P(UnpreparedMachine, OneLineNamesTheCause) {
   const auto result = adapter_testing::RunCommandLine(program, arguments, libraries, settings);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, c.libraryLines + FailedOpenReport(c.count) + c.advice + "\n");
+  adapter_testing::ExpectTheWindowsKnow(c.advice);
   EXPECT_EQ(result.err.find("invalid descriptor"), std::string::npos) << "a call on the failed open's -1";
   EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), kEarlierExport);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"wave.txt"});

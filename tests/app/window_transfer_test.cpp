@@ -22,6 +22,7 @@
 #include "app/qt/qt_translations.h"
 #include "app/qt/startup.h"
 #include "app/qt/window_feedback.h"
+#include "gpib/failure_advice.h"
 #include "gpib/gpib_binding.h"
 #include "numbers/decimal_mark.h"
 #include "tests/app/window_test_support.h"
@@ -124,6 +125,39 @@ class DuringTransfer {
   QTimer timer_;
 };
 
+// One of the driver's boxes, shown by `show` where the driver's report
+// comes, in the middle of a transfer under its wait cursor, then read and
+// closed with `key`.
+struct DriverBoxSeen {
+  bool seen = false;
+  SeenBox box;
+  Qt::CursorShape cursorWhileShown = Qt::WaitCursor;
+  Qt::CursorShape cursorAfter = Qt::ArrowCursor;
+};
+
+DriverBoxSeen ShowDuringATransfer(const std::function<void()>& show, Qt::Key key) {
+  DriverBoxSeen result;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  {
+    ModalAnswer answer([&](QWidget* modal) {
+      result.cursorWhileShown = QApplication::overrideCursor()->shape();
+      result.box = ReadAndClose(modal, key);
+    });
+    // A box holds this call until the answer closes it.
+    show();
+    result.seen = answer.Seen();
+  }
+  result.cursorAfter = QApplication::overrideCursor()->shape();
+  QApplication::restoreOverrideCursor();
+  return result;
+}
+
+// Where a box of that frame stands when centred on the screen.
+QPoint ScreenCentredOrigin(const QRect& frame) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  return QPoint((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2);
+}
+
 }  // namespace
 
 class WindowTransferTest : public QObject {
@@ -154,6 +188,8 @@ class WindowTransferTest : public QObject {
   void busyCursorDoesNotNest();
   void driverErrorBox_data();
   void driverErrorBox();
+  void driverAdviceBox_data();
+  void driverAdviceBox();
   void stopRequestDuringATransferClosesWithoutABox();
   void stopRequestWhenIdleClosesAsQuitterDoes();
 
@@ -681,26 +717,51 @@ void WindowTransferTest::driverErrorBox_data() {
 void WindowTransferTest::driverErrorBox() {
   QFETCH(int, key);
   app::qt::DriverFailureBoxes boxes;
-  QApplication::setOverrideCursor(Qt::WaitCursor);  // as during a transfer
-  SeenBox box;
-  QRect geometry;
-  Qt::CursorShape cursorWhileShown = Qt::WaitCursor;
-  ModalAnswer answer([&](QWidget* modal) {
-    geometry = modal->frameGeometry();
-    cursorWhileShown = QApplication::overrideCursor()->shape();
-    box = ReadAndClose(modal, Qt::Key(key));
-  });
-  boxes.ShowErrorBox("ibsta ===>   ERR  TMO\rsecond line");
-  QVERIFY(answer.Seen());
-  QCOMPARE(box.caption, QString("Erreur"));
-  QCOMPARE(box.icon, QMessageBox::Critical);
-  QCOMPARE(box.text, QString("ibsta ===>   ERR  TMO\nsecond line"));
-  QCOMPARE(box.buttons, QStringList{"OK"});
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  QCOMPARE(geometry.topLeft(),
-           QPoint((screen.width() - geometry.width()) / 2, (screen.height() - geometry.height()) / 2));
-  QCOMPARE(cursorWhileShown, Qt::ArrowCursor);
-  QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  const DriverBoxSeen shown =
+      ShowDuringATransfer([&] { boxes.ShowErrorBox("ibsta ===>   ERR  TMO\rsecond line"); }, Qt::Key(key));
+  QVERIFY(shown.seen);
+  QCOMPARE(shown.box.caption, QString("Erreur"));
+  QCOMPARE(shown.box.icon, QMessageBox::Critical);
+  QCOMPARE(shown.box.text, QString("ibsta ===>   ERR  TMO\nsecond line"));
+  QCOMPARE(shown.box.buttons, QStringList{"OK"});
+  QCOMPARE(shown.box.geometry.topLeft(), ScreenCentredOrigin(shown.box.geometry));
+  QCOMPARE(shown.cursorWhileShown, Qt::ArrowCursor);
+  QCOMPARE(shown.cursorAfter, Qt::WaitCursor);
+}
+
+void WindowTransferTest::driverAdviceBox_data() {
+  QTest::addColumn<QString>("advice");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("shown");  // empty: no box
+  const QString noListener = QString::fromLatin1(gpib::kAdviceNoListener);
+  const QString noListenerInFrench = QStringLiteral(
+      "Aucun instrument ne répond à l'adresse GPIB 14 : vérifier que le Nicolet 2081 est allumé, réglé sur "
+      "l'adresse 14, et que le câble GPIB est branché aux deux bouts.");
+  const QString unknown = QStringLiteral("The gateway at 192.0.2.7 knows no instrument gpib0,14.");
+  QTest::newRow("known line, Return") << noListener << int(Qt::Key_Return) << noListenerInFrench;
+  QTest::newRow("known line, Escape") << noListener << int(Qt::Key_Escape) << noListenerInFrench;
+  QTest::newRow("a detail carried over")
+      << QStringLiteral("COM7 has no device behind it: plug the GPIB adapter in again") << int(Qt::Key_Return)
+      << QStringLiteral("COM7 n'a aucun appareil derrière lui : rebrancher l'adaptateur GPIB.");
+  QTest::newRow("unknown line, as it is") << unknown << int(Qt::Key_Return) << unknown;
+  QTest::newRow("no advice, no box") << QString() << int(Qt::Key_Return) << QString();
+}
+
+void WindowTransferTest::driverAdviceBox() {
+  QFETCH(QString, advice);
+  QFETCH(int, key);
+  QFETCH(QString, shown);
+  app::qt::DriverFailureBoxes boxes;
+  const DriverBoxSeen seen = ShowDuringATransfer([&] { boxes.ShowAdvice(advice.toStdString()); }, Qt::Key(key));
+  QCOMPARE(seen.seen, !shown.isEmpty());
+  QCOMPARE(seen.cursorAfter, Qt::WaitCursor);
+  if (shown.isEmpty()) return;
+  QCOMPARE(seen.box.caption, QString("Information"));
+  QCOMPARE(seen.box.icon, QMessageBox::Information);
+  QCOMPARE(seen.box.text, shown);
+  QCOMPARE(seen.box.buttons, QStringList{"OK"});
+  QCOMPARE(seen.box.geometry.topLeft(), ScreenCentredOrigin(seen.box.geometry));
+  QCOMPARE(seen.cursorWhileShown, Qt::ArrowCursor);
 }
 
 void WindowTransferTest::stopRequestDuringATransferClosesWithoutABox() {

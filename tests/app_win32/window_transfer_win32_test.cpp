@@ -19,6 +19,7 @@
 #include "app/win32/form1.h"
 #include "app/win32/wide_text.h"
 #include "app/win32/window_feedback.h"
+#include "gpib/failure_advice.h"
 #include "gpib/gpib_binding.h"
 #include "numbers/decimal_mark.h"
 #include "tests/app_win32/win32_test_support.h"
@@ -593,38 +594,107 @@ TEST_F(WindowTransferWin32Test, BusyCursorOverTheWindowAndItsControls) {
   EXPECT_NE(GetCursor(), wait);
 }
 
+// One of the driver's boxes, shown by `show` over the shown window in the
+// middle of a transfer, under its wait cursor, then read and closed with
+// `key`.
+struct DriverBoxSeen {
+  bool seen = false;
+  SeenBox box;
+  bool windowEnabledWhileShown = true;
+  bool windowEnabledAfter = false;
+};
+
+DriverBoxSeen ShowDuringATransfer(TForm1& form, const std::function<void()>& show, WPARAM key) {
+  DriverBoxSeen result;
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  {
+    ModalAnswer answer([&](HWND modal) {
+      result.windowEnabledWhileShown = IsWindowEnabled(form.Handle());
+      result.box = ReadAndClose(modal, key);
+    });
+    // A box holds this call until the answer closes it.
+    show();
+    result.seen = answer.Seen();
+  }
+  result.windowEnabledAfter = IsWindowEnabled(form.Handle());
+  return result;
+}
+
+// A box that the screen's middle holds, the arrow over it, the window
+// disabled meanwhile and enabled again after.
+void ExpectModalCentredUnderTheArrow(const DriverBoxSeen& shown) {
+  const POINT centre = win32_testing::CentredOrigin(shown.box.frame);
+  EXPECT_EQ(shown.box.frame.left, centre.x);
+  EXPECT_EQ(shown.box.frame.top, centre.y);
+  EXPECT_EQ(shown.box.cursor, LoadCursorW(nullptr, IDC_ARROW));
+  EXPECT_FALSE(shown.windowEnabledWhileShown);
+  EXPECT_TRUE(shown.windowEnabledAfter);
+}
+
 class DriverErrorBox : public WindowTransferWin32Test, public testing::WithParamInterface<WPARAM> {};
 
 TEST_P(DriverErrorBox, ModalCentredStopIconOneOk) {
   TForm1 form;
   form.Show();
   app::win32::DriverFailureBoxes boxes;
-  SetCursor(LoadCursorW(nullptr, IDC_WAIT));  // as during a transfer
-  SeenBox box;
-  bool windowEnabledWhileShown = true;
-  {
-    ModalAnswer answer([&](HWND modal) {
-      windowEnabledWhileShown = IsWindowEnabled(form.Handle());
-      box = ReadAndClose(modal, GetParam());
-    });
-    boxes.ShowErrorBox("ibsta ===>   ERR  TMO\rsecond line");
-    ASSERT_TRUE(answer.Seen());
-  }
-  EXPECT_EQ(box.caption, L"Erreur");
-  EXPECT_EQ(box.icon, LoadIconW(nullptr, IDI_ERROR));
-  EXPECT_EQ(box.text, L"ibsta ===>   ERR  TMO\r\nsecond line");
-  EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
-  const POINT centre = win32_testing::CentredOrigin(box.frame);
-  EXPECT_EQ(box.frame.left, centre.x);
-  EXPECT_EQ(box.frame.top, centre.y);
-  EXPECT_EQ(box.cursor, LoadCursorW(nullptr, IDC_ARROW));
-  EXPECT_FALSE(windowEnabledWhileShown);
-  EXPECT_TRUE(IsWindowEnabled(form.Handle()));
+  const DriverBoxSeen shown =
+      ShowDuringATransfer(form, [&] { boxes.ShowErrorBox("ibsta ===>   ERR  TMO\rsecond line"); }, GetParam());
+  ASSERT_TRUE(shown.seen);
+  EXPECT_EQ(shown.box.caption, L"Erreur");
+  EXPECT_EQ(shown.box.icon, LoadIconW(nullptr, IDI_ERROR));
+  EXPECT_EQ(shown.box.text, L"ibsta ===>   ERR  TMO\r\nsecond line");
+  EXPECT_EQ(shown.box.buttons, std::vector<std::wstring>{L"OK"});
+  ExpectModalCentredUnderTheArrow(shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClosedBy, DriverErrorBox, testing::Values(WPARAM(VK_RETURN), WPARAM(VK_ESCAPE)),
                          [](const testing::TestParamInfo<WPARAM>& info) {
                            return std::string(info.param == VK_RETURN ? "Return" : "Escape");
                          });
+
+// The box after the four: the advice line in the window's language.
+struct AdviceCase {
+  const char* name;
+  std::string advice;  // the English line
+  WPARAM key;
+  std::wstring shown;  // the box's text; empty: no box
+};
+
+class DriverAdviceBox : public WindowTransferWin32Test, public testing::WithParamInterface<AdviceCase> {};
+
+TEST_P(DriverAdviceBox, InformationBoxInFrenchOrNone) {
+  const AdviceCase& c = GetParam();
+  TForm1 form;
+  form.Show();
+  app::win32::DriverFailureBoxes boxes;
+  const DriverBoxSeen shown = ShowDuringATransfer(form, [&] { boxes.ShowAdvice(c.advice); }, c.key);
+  ASSERT_EQ(shown.seen, !c.shown.empty());
+  if (c.shown.empty()) return;
+  EXPECT_EQ(shown.box.caption, L"Information");
+  EXPECT_EQ(shown.box.icon, LoadIconW(nullptr, IDI_INFORMATION));
+  EXPECT_EQ(shown.box.text, c.shown);
+  EXPECT_EQ(shown.box.buttons, std::vector<std::wstring>{L"OK"});
+  ExpectModalCentredUnderTheArrow(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DriverAdviceBox,
+    testing::Values(
+        AdviceCase{"NoListenerByReturn", gpib::kAdviceNoListener, VK_RETURN,
+                   L"Aucun instrument ne r\u00e9pond \u00e0 l'adresse GPIB 14 : v\u00e9rifier que le Nicolet 2081 "
+                   L"est allum\u00e9, r\u00e9gl\u00e9 sur l'adresse 14, et que le c\u00e2ble GPIB est branch\u00e9 "
+                   L"aux deux bouts."},
+        AdviceCase{"NoBoardByEscape", gpib::kAdviceNoBoard, VK_ESCAPE,
+                   L"Il n'y a pas de carte GPIB 0 : v\u00e9rifier que la carte est en place et que l'utilitaire de "
+                   L"configuration de son pilote (NI MAX pour une carte National Instruments) la montre comme GPIB0, "
+                   L"puis recommencer."},
+        AdviceCase{"PortCarriedOver", "COM7 is in use by another program: close it (a serial terminal, another copy "
+                   "of this program) and try again", VK_RETURN,
+                   L"COM7 est utilis\u00e9 par un autre programme : fermer celui-ci (un terminal s\u00e9rie, une "
+                   L"autre copie de ce programme) et recommencer."},
+        AdviceCase{"UnknownLineAsItIs", "The gateway at 192.0.2.7 knows no instrument gpib0,14.", VK_RETURN,
+                   L"The gateway at 192.0.2.7 knows no instrument gpib0,14."},
+        AdviceCase{"NoAdviceNoBox", "", VK_RETURN, L""}),
+    [](const testing::TestParamInfo<AdviceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

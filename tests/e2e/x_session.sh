@@ -135,6 +135,17 @@ dismiss_four_error_boxes() {
   done
 }
 
+# After the four error boxes, the box of plain words that names the likely
+# cause, captioned "Information", not in the list $1: dismissed with Return,
+# with the same waits as dismiss_four_error_boxes.
+dismiss_advice_box() {
+  local seen=$1 limit=${2:-10} settle=${3:-0} id
+  id=$(wait_for_window "Information" "$seen" "$limit") || fail "no advice box after the four error boxes"
+  focus_window "$id"
+  [ "$settle" = 0 ] || sleep "$settle"
+  xdotool key Return
+}
+
 # Waits up to $2 seconds until window $1 is no longer shown.
 wait_until_gone() {
   local id=$1 limit=${2:-10} deadline

@@ -3,13 +3,17 @@
 # under Wine on Xvfb: the driver's four error boxes, each dismissed with
 # Return, then the program ends with exit code 1, the instrument released,
 # the existing target file as it was and no stray file. NICOLET_E2E_FAULT is
-# the simulator's setting that makes read 100 fail, a time-out by default.
+# the simulator's setting that makes read 100 fail, a time-out by default,
+# whose likely cause comes in one more box, "Information", after the four;
+# NICOLET_E2E_ADVICE=none when the fault has no known cause: then the
+# program ends after the fourth box, which it could not do with a box open.
 # Usage: window_win32_bus_failure_e2e.sh WINEPREFIX EMULATOR PROGRAM DRIVER_DLL [RUNTIME_DLL...]
 set -u
 here=$(dirname "$0")
 . "$here/../e2e/x_session.sh"
 . "$here/wine_session.sh"
 fault=${NICOLET_E2E_FAULT:-GPIBSIM_FAIL_READ=100}
+advice=${NICOLET_E2E_ADVICE:-shown}
 start_wine_test "$@"
 
 install_program
@@ -22,8 +26,9 @@ start_program
 ask_for_transfer_into "$SCRATCH/out/wave.txt"
 
 dismiss_four_error_boxes "$MAIN $DIALOG" 30 0.2
+[ "$advice" = none ] || dismiss_advice_box "$MAIN $DIALOG" 30 0.2
 
-wait_for_exit 20 || fail "the program did not end after the fourth box"
+wait_for_exit 20 || fail "the program did not end after the last box"
 [ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE, expected 1"
 [ "$(cat "$SCRATCH/out/wave.txt")" = previous ] || fail "the target file was changed"
 [ "$(ls -A "$SCRATCH/out")" = "wave.txt" ] || fail "stray files: $(ls -A "$SCRATCH/out")"

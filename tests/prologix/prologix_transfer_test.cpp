@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#ifdef NICOLET_WINDOW_ADVICE
+#include "app/advice_box.h"
+#endif
 #include "tests/prologix/emulator/emulator.h"
 #include "tests/support/run_process.h"
 #include "tests/support/scratch_dir.h"
@@ -249,8 +252,16 @@ TEST_F(Failures, APortThatIsMissingOrGoesAwayIsADriverFailure) {
     const auto result = RunCli({"-r", dir / "wave.txt"}, c.port);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err.rfind(c.line, 0), 0u) << result.err;
-    const auto lines = result.err.substr(result.err.find('\n') + 1);
-    EXPECT_EQ(lines, c.report) << "one line from the adapter, the four boxes, no advice about a GPIB card";
+    const auto told = result.err.substr(0, result.err.find('\n'));
+    const auto lines = result.err.substr(told.size() + 1);
+    // The window's operator sees no stderr: the same line comes back as the
+    // advice after the boxes, and nothing about a GPIB card.
+    const std::string advice = told.substr(std::string("libgpib-32.so: ").size());
+    EXPECT_EQ(lines, c.report + advice + "\n")
+        << "one line from the adapter, the four boxes, the adapter's line as the advice";
+#ifdef NICOLET_WINDOW_ADVICE
+    EXPECT_NE(app::AdviceBoxText(advice), advice) << "the windows would show this line in English";
+#endif
     ExpectTargetKept();
   }
 }

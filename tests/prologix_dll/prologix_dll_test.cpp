@@ -61,7 +61,11 @@ TEST_F(BesideTheProgram, AControllerThatCannotBeReachedIsOneLineThenADriverFailu
     const auto result = Run(c.variable);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err.rfind(c.line, 0), 0u) << result.err;
-    EXPECT_EQ(result.err.substr(result.err.find('\n') + 1), kOpenFailed) << result.err;
+    // The same line again after the boxes, as the advice a window shows.
+    const std::string told = result.err.substr(0, result.err.find('\n'));
+    EXPECT_EQ(result.err.substr(told.size() + 1),
+              std::string(kOpenFailed) + told.substr(std::string("GPIB-32.dll: ").size()) + "\n")
+        << result.err;
     EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), "previous");
   }
 }
