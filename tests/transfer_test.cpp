@@ -459,13 +459,21 @@ class InterruptingFeedback final : public transfer::TransferFeedback {
   int at_;
 };
 
-class InterruptedTransfer : public Transfer, public ::testing::WithParamInterface<int> {
+struct InterruptedCase {
+  int at;  // the sample read during which the stop request comes
+  // That read fails too, as with a driver that gives up a read under way
+  // when the program is asked to stop: the stop is still what ends the run.
+  bool readFails;
+};
+
+class InterruptedTransfer : public Transfer, public ::testing::WithParamInterface<InterruptedCase> {
  protected:
   ~InterruptedTransfer() override { transfer::ClearInterruption(); }
 };
 
 TEST_P(InterruptedTransfer, StopsAfterTheReadThenReleasesWhatItOpenedAndKeepsTheTarget) {
-  const int at = GetParam();
+  const int at = GetParam().at;
+  if (GetParam().readFails) sim.Set("GPIBSIM_FAIL_READ", std::to_string(at));
   WriteFileBytes(dir / "wave.txt", "the previous export\r\n");
   InterruptingFeedback stopping(at);
   try {
@@ -485,7 +493,13 @@ TEST_P(InterruptedTransfer, StopsAfterTheReadThenReleasesWhatItOpenedAndKeepsThe
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"wave.txt"});
 }
 
-INSTANTIATE_TEST_SUITE_P(AtRead, InterruptedTransfer, ::testing::Values(1, 2000, 4096));
+INSTANTIATE_TEST_SUITE_P(AtRead, InterruptedTransfer,
+                         ::testing::Values(InterruptedCase{1, false}, InterruptedCase{2000, false},
+                                           InterruptedCase{4096, false}, InterruptedCase{1, true},
+                                           InterruptedCase{4096, true}),
+                         [](const auto& info) {
+                           return "Read" + std::to_string(info.param.at) + (info.param.readFails ? "Failed" : "");
+                         });
 
 TEST_F(Transfer, AskedToStopBeforeItStartsItTouchesNothing) {
   transfer::RequestInterruption(SIGINT);

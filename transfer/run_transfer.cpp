@@ -36,16 +36,19 @@ struct OpenedDevices {
 
 void OpenDataDevice(OpenedDevices& opened) {
   DataDevice = Gpib.ibdev(kBoard, kDataAddress, 0, kDataTimeout, kAssertEoi, kNoEos);
-  if (DataDevice < 0) gpib::ReportGpibError("1-ibdev error");
-  opened.data = true;
+  opened.data = DataDevice >= 0;
   StopIfInterrupted();
+  if (DataDevice < 0) gpib::ReportGpibError("1-ibdev error");
   Gpib.ibclr(DataDevice);
   StopIfInterrupted();
 }
 
 // A read that set ERR, or that delivered fewer bytes than the program
 // keeps of it: the missing bytes would be made up from whatever the buffer
-// held before, so it fails like any bus error.
+// held before, so it fails like any bus error. A stop request is looked at
+// before this: a driver may end a read under way when the program is asked
+// to stop (a gateway aborts it), and that read's failure is the stop the
+// operator asked for, not a fault of the bus.
 bool ReadFellShort(std::size_t bytesKept) {
   return gpib::GpibCallFailed() || gpib::CurrentIbcntl() < static_cast<std::int32_t>(bytesKept);
 }
@@ -55,8 +58,8 @@ void ReadSamples(SampleTable& samples, TransferFeedback& feedback) {
   for (int i = 1; i <= kSampleCount; ++i) {
     feedback.SetProgressPosition(i);
     Gpib.ibrd(DataDevice, record, kRecordSize);
-    if (ReadFellShort(kSampleTextSize)) gpib::ReportGpibError("2-ibrd error");
     StopIfInterrupted();
+    if (ReadFellShort(kSampleTextSize)) gpib::ReportGpibError("2-ibrd error");
     samples.Set(i, record);
   }
 }
@@ -74,8 +77,8 @@ HeaderText ReadHeader(OpenedDevices& opened) {
   char byte = 0;
   for (std::size_t k = 0; k < kHeaderSize; ++k) {
     Gpib.ibrd(DataDevice, &byte, 1);
-    if (ReadFellShort(1)) gpib::ReportGpibError("3-ibrd error");
     StopIfInterrupted();
+    if (ReadFellShort(1)) gpib::ReportGpibError("3-ibrd error");
     header.push_back(byte);
   }
   return header;
