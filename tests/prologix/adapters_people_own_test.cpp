@@ -50,6 +50,19 @@ EmulatorOptions PrologixUsb(EoiMode eoi, milliseconds latency) {
   return options;
 }
 
+// An AR488 on a board that restarts when its port is opened. The sketch's
+// setup() (AR488.ino) waits for nothing before it listens: a few
+// milliseconds; an ESP32's second-stage bootloader and the sketch's start
+// take some hundreds (not measured: a setting).
+EmulatorOptions OnABoard(prologix_emulator::Boot boot, bool greeting) {
+  EmulatorOptions options = Ar488OnAnUno(EoiMode::kEveryRecord);
+  options.model.boot = boot;
+  options.model.greeting = greeting;
+  options.model.restartTime = boot == prologix_emulator::Boot::kEsp32Rom ? milliseconds(400) : milliseconds(20);
+  options.model.stk500v2Quiet = milliseconds(3000);
+  return options;
+}
+
 struct Conversation {
   std::vector<std::string> samples;
   std::vector<Status> sampleStatus;
@@ -94,6 +107,8 @@ struct Controller {
   const char* shortRecords = "";
   // At most this many lines from the host; 0: not counted.
   int mostLines = 0;
+  // The driver's own start-up times, as for a board that restarts.
+  bool ownStartup = false;
 };
 
 void PrintTo(const Controller& setup, std::ostream* out) { *out << setup.name; }
@@ -116,7 +131,7 @@ TEST_P(OnTheController, EveryReadGetsWhatACardWouldGive) {
   const Controller& setup = GetParam();
   if (*setup.shortRecords != '\0') sim.Set("GPIBSIM_SHORT_READS", setup.shortRecords);
   ReferenceRecorder reference;
-  Bench bench(setup.options);
+  Bench bench(setup.options, setup.ownStartup ? prologix::StartupTimes{} : kQuickStartup);
   const Conversation heard = HoldTheProgramsConversation(bench);
   ASSERT_TRUE(bench.reported.empty()) << bench.reported.front();
   ASSERT_EQ(heard.samples.size(), static_cast<std::size_t>(kRecords));
@@ -147,6 +162,12 @@ TEST_P(OnTheController, EveryReadGetsWhatACardWouldGive) {
   if (setup.mostLines > 0) {
     EXPECT_LE(counters.lines, setup.mostLines);
   }
+  // Reading consumes the instrument's output: the controller took from it
+  // no byte the program did not read.
+  std::size_t handedOut = heard.header.size();
+  for (const std::string& sample : heard.samples) handedOut += sample.size();
+  EXPECT_EQ(counters.busBytesTaken, static_cast<std::int64_t>(handedOut)) << "bytes read that nobody asked for";
+  EXPECT_EQ(counters.linesOutsideManual, 0) << "a line the Prologix manual does not allow";
   const auto log = bench.emulator.BusLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), "listen 15 4E30 EOI"), 1)
       << "N0 must reach the instrument once as it is, EOI with the 0";
@@ -194,6 +215,23 @@ const Controller kControllers[] = {
     {"AR488 that calls itself a Prologix",
      With(Options(EoiMode::kEndOfBlock, Port::kPseudoTerminal, Kind::kAr488),
           [](EmulatorOptions& o) { o.model.versionText = "Prologix GPIB-USB Controller version 6.107"; })},
+    {"AR488 that calls itself a Prologix, EOI every record",
+     With(Options(EoiMode::kEveryRecord, Port::kPseudoTerminal, Kind::kAr488),
+          [](EmulatorOptions& o) { o.model.versionText = "Prologix GPIB-USB Controller version 6.107"; })},
+    {"Prologix whose ++help says nothing",
+     With(PrologixUsb(EoiMode::kEndOfBlock, milliseconds(1)),
+          [](EmulatorOptions& o) { o.model.prologixAnswersHelp = false; })},
+    {"Prologix clone that ends its answers in CR alone, EOI every record",
+     With(PrologixUsb(EoiMode::kEveryRecord, milliseconds(1)), [](EmulatorOptions& o) { o.model.crOnlyReplies = true; })},
+    {"Prologix clone that ends its answers in CR alone, EOI at the end",
+     With(PrologixUsb(EoiMode::kEndOfBlock, milliseconds(1)), [](EmulatorOptions& o) { o.model.crOnlyReplies = true; })},
+    // Boards that restart when their port is opened, without the greeting
+    // the firmware leaves out unless built with it, and with it.
+    {"AR488 on an Uno, optiboot", OnABoard(prologix_emulator::Boot::kOptiboot, false), "", 0, true},
+    {"AR488 on an old Nano, ATmegaBOOT", OnABoard(prologix_emulator::Boot::kAtmegaBoot, false), "", 0, true},
+    {"AR488 on a Mega, stk500v2", OnABoard(prologix_emulator::Boot::kStk500v2, false), "", 0, true},
+    {"AR488 on a Mega, stk500v2, greeting", OnABoard(prologix_emulator::Boot::kStk500v2, true), "", 0, true},
+    {"AR488 on an ESP32, ROM banner", OnABoard(prologix_emulator::Boot::kEsp32Rom, false), "", 0, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Controllers, OnTheController, ::testing::ValuesIn(kControllers),
@@ -280,6 +318,44 @@ TEST_F(Refused, AnInstrumentThatNeverEndsItsOutput) {
     if (c.options.model.kind != Kind::kAr488) {
       EXPECT_EQ(bench.emulator.counters().hostBytesDuringRead, 0);
     }
+  }
+}
+
+// The recorder off, or its cable out: the controller waits for a
+// handshake nobody gives, the program hears that the instrument does not
+// answer, and the adapter, which answers, is not blamed, even when an
+// earlier user left the longest time-out in its EEPROM.
+TEST_F(Refused, TheRecorderOffIsNotTheAdaptersFault) {
+  struct Case {
+    const char* name;
+    EmulatorOptions options;
+  };
+  const Case cases[] = {
+      {"AR488, 32 s in its EEPROM", With(Ar488OnAnUno(EoiMode::kEveryRecord), [](EmulatorOptions& o) {
+         o.model.recorderOff = true;
+         o.model.saved.readTimeoutMs = 32000;
+       })},
+      {"Prologix, 3 s in its EEPROM", With(PrologixUsb(EoiMode::kEveryRecord, milliseconds(1)), [](EmulatorOptions& o) {
+         o.model.recorderOff = true;
+         o.model.saved.readTimeoutMs = 3000;
+       })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench bench(c.options);
+    const std::int32_t data = bench.driver.ibdev(0, 14, 0, kProgramsTimeout, 1, 0);
+    ASSERT_GT(data, 0);
+    EXPECT_EQ(bench.driver.ibclr(data), kCmpl);
+    EXPECT_EQ(bench.Read(data, 7), "");
+    EXPECT_EQ(bench.Current(), (Status{kTimedOut, gpib::kEabo, 0}));
+    const std::int32_t command = bench.driver.ibdev(0, 15, 0, kShortTimeout, 1, 0);
+    EXPECT_EQ(bench.driver.ibwrt(command, "N0", 2), kTimedOut) << "a write nobody took reported as done";
+    EXPECT_EQ(bench.Current(), (Status{kTimedOut, gpib::kEabo, 0}));
+    EXPECT_EQ(bench.driver.ibclr(data), kCmpl);
+    EXPECT_EQ(bench.driver.ibonl(data, 0), kCmpl);
+    EXPECT_EQ(bench.driver.ibonl(command, 0), kCmpl);
+    EXPECT_TRUE(bench.reported.empty()) << bench.reported.front();
+    EXPECT_EQ(bench.driver.ActiveController(), nullptr);
   }
 }
 
