@@ -429,7 +429,7 @@ bool ControllerModel::ControllerCommand(std::string_view name, std::string_view 
     // AR488_GPIBbus.cpp, writeByte(): the first command byte waits
     // ++read_tmo_ms for a listener's handshake, and the command gives up.
     busyUntil_ = now + std::chrono::milliseconds(current_.readTimeoutMs);
-    busLog_.push_back(std::string(name) + " " + address + ": no handshake");
+    busLog_.push_back(std::string(name) + " " + address + ": no handshake in " + std::to_string(current_.readTimeoutMs) + " ms");
     return true;
   }
   if (name == "read") {
