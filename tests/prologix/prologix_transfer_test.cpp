@@ -101,6 +101,22 @@ void At115200(EmulatorOptions& o) {
   o.model.bothWays = true;
 }
 void Latency16ms(EmulatorOptions& o) { o.model.usbLatency = std::chrono::milliseconds(16); }
+// Boards that restart when their port is opened; the sketch starts 20 ms
+// after the bootloader, an ESP32's 400 ms after its reset.
+void OnAMega(EmulatorOptions& o) {
+  At115200(o);
+  o.model.boot = prologix_emulator::Boot::kStk500v2;
+  o.model.greeting = false;
+  o.model.restartTime = std::chrono::milliseconds(20);
+}
+void OnAnEsp32(EmulatorOptions& o) {
+  At115200(o);
+  o.model.boot = prologix_emulator::Boot::kEsp32Rom;
+  o.model.greeting = false;
+  o.model.restartTime = std::chrono::milliseconds(400);
+}
+void AnswersEndInCr(EmulatorOptions& o) { o.model.crOnlyReplies = true; }
+void NamedAsAPrologix(EmulatorOptions& o) { o.model.versionText = "Prologix GPIB-USB Controller version 6.107"; }
 
 void PrintTo(const TransferCase& c, std::ostream* out) { *out << c.what; }
 
@@ -125,6 +141,7 @@ TEST_P(WholeTransfer, WritesTheSameFileAsTheSimulatedDriver) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), expected);
   EXPECT_EQ(emulator.counters().eepromWrites, 0);
+  EXPECT_EQ(emulator.counters().linesOutsideManual, 0);
   const auto log = emulator.BusLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), "local 14"), 1) << "address 14 is released once";
   EXPECT_EQ(std::count(log.begin(), log.end(), "local 15"), 1) << "address 15 is released once";
@@ -193,7 +210,35 @@ INSTANTIATE_TEST_SUITE_P(OptionsLocalesAndControllers, WholeTransfer,
                                                         EoiMode::kEndOfBlock,
                                                         Kind::kPrologixUsb,
                                                         Latency16ms,
-                                                        "2:5,3000:6"}),
+                                                        "2:5,3000:6"},
+                                           TransferCase{"raw, English, AR488 on a Mega, EOI every record",
+                                                        {"-r"},
+                                                        "en_US.UTF-8",
+                                                        Port::kPseudoTerminal,
+                                                        EoiMode::kEveryRecord,
+                                                        Kind::kAr488,
+                                                        OnAMega},
+                                           TransferCase{"scaled, French, AR488 on an ESP32, EOI at the end",
+                                                        {},
+                                                        "fr_FR.UTF-8",
+                                                        Port::kPseudoTerminal,
+                                                        EoiMode::kEndOfBlock,
+                                                        Kind::kAr488,
+                                                        OnAnEsp32},
+                                           TransferCase{"raw, French, clone answering with CR alone, EOI every record",
+                                                        {"-r"},
+                                                        "fr_FR.UTF-8",
+                                                        Port::kPseudoTerminal,
+                                                        EoiMode::kEveryRecord,
+                                                        Kind::kPrologixUsb,
+                                                        AnswersEndInCr},
+                                           TransferCase{"raw, English, AR488 named as a Prologix, EOI every record",
+                                                        {"-r"},
+                                                        "en_US.UTF-8",
+                                                        Port::kPseudoTerminal,
+                                                        EoiMode::kEveryRecord,
+                                                        Kind::kAr488,
+                                                        NamedAsAPrologix}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 class Failures : public ThroughAPrologixController {
@@ -216,6 +261,31 @@ TEST_F(Failures, AnInstrumentSilentFromAReadOnIsATimeOut) {
     ExpectTargetKept();
     const auto log = emulator.BusLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), "local 14"), 1);
+  }
+}
+
+// The recorder off, or its cable out, behind an adapter that answers: the
+// operator reads what the simulated driver's silent instrument gives,
+// word for word, and nothing that blames the adapter, even when an
+// earlier user left an AR488's longest time-out in its EEPROM.
+TEST_F(Failures, TheRecorderOffIsTheInstrumentsFault) {
+  sim.Set("GPIBSIM_FAIL_READ", "1");
+  const std::string reference = [&] {
+    const auto result = RunProcess({CLI_PATH, "-r", dir / "reference.txt"}, Environment{{"LD_LIBRARY_PATH", SIM_DIR}, {"LC_ALL", "C"}});
+    EXPECT_EQ(result.exitCode, 1);
+    return result.err;
+  }();
+  sim.Set("GPIBSIM_FAIL_READ", "");
+  for (const Kind kind : {Kind::kAr488, Kind::kPrologixUsb}) {
+    SCOPED_TRACE(kind == Kind::kAr488 ? "AR488" : "Prologix");
+    EmulatorOptions options = Options(EoiMode::kEveryRecord, Port::kPseudoTerminal, kind);
+    options.model.recorderOff = true;
+    options.model.saved.readTimeoutMs = kind == Kind::kAr488 ? 32000 : 3000;
+    Emulator emulator(options);
+    const auto result = RunCli({"-r", dir / "wave.txt"}, emulator.Port());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, reference);
+    ExpectTargetKept();
   }
 }
 
