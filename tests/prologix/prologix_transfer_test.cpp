@@ -6,8 +6,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -358,6 +361,65 @@ TEST_F(Failures, APortThatCannotBeOpenedSaysWhatToDo) {
                                  ? ", which only root may open: have a udev rule give it to the group dialout"
                                  : ": add your user to the group " + group + " (sudo adduser $USER " + group;
   EXPECT_EQ(result.err.rfind("libgpib-32.so: permission denied on " + emulator.Port() + advice, 0), 0u) << result.err;
+  ExpectTargetKept();
+}
+
+// A program that has the port open without locking it, as ModemManager
+// does while it probes a port just plugged in: its bytes would mix with
+// the conversation, so the port is refused, the program named.
+TEST_F(Failures, APortAnotherProgramHasOpenIsNamedWithThatProgram) {
+  Emulator emulator(Options(EoiMode::kEveryRecord, Port::kPseudoTerminal));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, emulator.Port().c_str(), O_RDWR | O_NOCTTY, 0);
+  char sleepPath[] = "/bin/sleep";
+  char seconds[] = "600";
+  char* const argv[] = {sleepPath, seconds, nullptr};
+  pid_t holder = 0;
+  ASSERT_EQ(posix_spawn(&holder, sleepPath, &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // Until the port is open in it.
+  const std::string stdinLink = "/proc/" + std::to_string(holder) + "/fd/0";
+  for (;;) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(stdinLink, error) == emulator.Port()) break;
+    ASSERT_EQ(waitpid(holder, nullptr, WNOHANG), 0) << "the holder ended";
+    sched_yield();
+  }
+  const auto result = RunCli({"-r", dir / "wave.txt"}, emulator.Port());
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err.rfind("libgpib-32.so: " + emulator.Port() + " is in use by another program (sleep, process " +
+                                 std::to_string(holder) + "): close it",
+                             0),
+            0u)
+      << result.err;
+  EXPECT_EQ(emulator.counters().lines, 0) << "nothing sent to a port another program reads";
+  ExpectTargetKept();
+}
+
+// brltty running, which on Ubuntu and Mint takes CH340 chips before their
+// port appears: a missing port is blamed on it, with what to do.
+TEST_F(Failures, AMissingPortWhileBrlttyRunsNamesBrltty) {
+  std::filesystem::copy_file("/bin/sleep", dir / "brltty");
+  const std::string program = dir / "brltty";
+  char seconds[] = "600";
+  char* const argv[] = {const_cast<char*>(program.c_str()), seconds, nullptr};
+  pid_t brltty = 0;
+  ASSERT_EQ(posix_spawn(&brltty, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  // Until it runs under its name.
+  const std::string commPath = "/proc/" + std::to_string(brltty) + "/comm";
+  while (ReadFileBytes(commPath) != "brltty\n") {
+    ASSERT_EQ(waitpid(brltty, nullptr, WNOHANG), 0) << "it ended";
+    sched_yield();
+  }
+  const auto result = RunCli({"-r", dir / "wave.txt"}, "/dev/ttyUSB-none");
+  kill(brltty, SIGKILL);
+  waitpid(brltty, nullptr, 0);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err.rfind("libgpib-32.so: /dev/ttyUSB-none does not exist: brltty is running", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find("sudo apt remove brltty"), std::string::npos) << result.err;
   ExpectTargetKept();
 }
 

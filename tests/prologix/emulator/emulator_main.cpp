@@ -13,6 +13,7 @@
 //                     [--drop-after-bytes=N]
 //                     [--boot=optiboot|atmegaboot|stk500v2|esp32]
 //                     [--stk500v2-quiet-ms=N] [--cr-only] [--recorder-off]
+//                     [--no-greeting] [--saved-read-tmo-ms=N]
 //
 // --baud paces bytes both ways as a serial line of that rate does, ten
 // bits a byte.
@@ -119,6 +120,10 @@ EmulatorOptions Parse(int argc, char** argv) {
       }
     } else if (Value(argument, "--stk500v2-quiet-ms=", value)) {
       options.model.stk500v2Quiet = std::chrono::milliseconds(number());
+    } else if (argument == "--no-greeting") {
+      options.model.greeting = false;
+    } else if (Value(argument, "--saved-read-tmo-ms=", value)) {
+      options.model.saved.readTimeoutMs = static_cast<int>(number());
     } else if (argument == "--cr-only") {
       options.model.crOnlyReplies = true;
     } else if (argument == "--recorder-off") {
