@@ -124,10 +124,28 @@ void BM_Ar488At115200_EoiEveryRecord_SilentAfterBlock(benchmark::State& state) {
   Transfers(state, options);
 }
 
+// One transfer on a port opened for the first time: a pseudo-terminal
+// closed and opened again at once does not show the emulator a new open,
+// so each transfer gets an emulator of its own, and its board restarts.
+void FirstTransfers(benchmark::State& state, EmulatorOptions options) {
+  options.model.roundTrip = kUsbRoundTrip;
+  options.preciseTiming = true;
+  double startNs = 0;
+  std::string failure;
+  for (auto _ : state) {
+    prologix_emulator::Emulator emulator(options);
+    prologix::Driver driver([&] { return prologix::OpenLink(*prologix::ParseEndpoint(emulator.Port())); },
+                            [&](const std::string& line) { failure = line; });
+    startNs += OneTransfer(driver);
+  }
+  if (!failure.empty()) state.SkipWithError(failure.c_str());
+  state.counters["start_ms"] = startNs / 1e6 / static_cast<double>(state.iterations());
+}
+
 // The same AR488, EOI at the end, on boards that restart when their port
-// is opened (at every transfer): 0 none, 1 optiboot (Uno), 2 ATmegaBOOT
-// (old Nano), 3 stk500v2 (Mega), 4 an ESP32's ROM. The sketch starts 20 ms
-// after its bootloader, an ESP32's 400 ms after its reset.
+// is opened: 0 none, 1 optiboot (Uno), 2 ATmegaBOOT (old Nano), 3 stk500v2
+// (Mega), 4 an ESP32's ROM. The sketch starts 20 ms after its bootloader,
+// an ESP32's 400 ms after its reset.
 void BM_Ar488OnABoard_EoiAtTheEnd(benchmark::State& state) {
   using prologix_emulator::Boot;
   constexpr Boot kBoots[] = {Boot::kNone, Boot::kOptiboot, Boot::kAtmegaBoot, Boot::kStk500v2, Boot::kEsp32Rom};
@@ -137,7 +155,7 @@ void BM_Ar488OnABoard_EoiAtTheEnd(benchmark::State& state) {
   if (options.model.boot != Boot::kNone) {
     options.model.restartTime = options.model.boot == Boot::kEsp32Rom ? milliseconds(400) : milliseconds(20);
   }
-  Transfers(state, options);
+  FirstTransfers(state, options);
 }
 
 BENCHMARK(BM_PrologixUsb16ms_EoiAtTheEnd)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -147,7 +165,7 @@ BENCHMARK(BM_PrologixUsb16ms_EoiEveryRecord)->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_Ar488At115200_EoiAtTheEnd)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_Ar488At115200_EoiEveryRecord)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Ar488At115200_EoiEveryRecord_SilentAfterBlock)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_Ar488OnABoard_EoiAtTheEnd)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_Ar488OnABoard_EoiAtTheEnd)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
