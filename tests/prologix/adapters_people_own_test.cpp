@@ -262,6 +262,39 @@ TEST_F(Refused, Ar488FirmwareThatEndsWritesLate) {
   EXPECT_EQ(bench.emulator.counters().eepromWrites, 0);
 }
 
+// AR488 0.51.26 to 0.51.28 lose CR, LF and ESC from what they write
+// without EOI: such a write is refused with the version named, before
+// anything reaches the bus; 0.51.29 writes it whole.
+TEST_F(Refused, Ar488FirmwareThatDropsLineEndsWithoutEoi) {
+  struct Case {
+    const char* firmware;
+    bool refused;
+  };
+  for (const Case c : {Case{"0.51.26", true}, Case{"0.51.28", true}, Case{"0.51.29", false}, Case{"0.53.04", false}}) {
+    SCOPED_TRACE(c.firmware);
+    EmulatorOptions options = Options(EoiMode::kEndOfBlock, Port::kPseudoTerminal, Kind::kAr488);
+    options.model.firmware = c.firmware;
+    Bench bench(options);
+    const std::int32_t noEoi = bench.driver.ibdev(0, 15, 0, kCommandTimeout, 0, 0);
+    ASSERT_GT(noEoi, 0);
+    const auto log = [&] { return bench.emulator.BusLog(); };
+    if (c.refused) {
+      EXPECT_EQ(bench.driver.ibwrt(noEoi, "A\r\n", 3), kErr);
+      EXPECT_EQ(bench.Current(), (Status{kErr, gpib::kEdvr, 0}));
+      ASSERT_EQ(bench.reported.size(), 1u);
+      EXPECT_NE(bench.reported[0].find(std::string("firmware ") + c.firmware), std::string::npos) << bench.reported[0];
+      EXPECT_NE(bench.reported[0].find("0.51.29"), std::string::npos) << bench.reported[0];
+      for (const auto& event : log()) EXPECT_NE(event.rfind("listen", 0), 0u) << event;
+    } else {
+      EXPECT_EQ(bench.driver.ibwrt(noEoi, "A\r\n", 3), kCmpl);
+      EXPECT_TRUE(bench.reported.empty());
+      const auto events = log();
+      EXPECT_EQ(std::count(events.begin(), events.end(), "listen 15 410D0A"), 1);
+      EXPECT_EQ(bench.driver.ibonl(noEoi, 0), kCmpl);
+    }
+  }
+}
+
 // A controller that hangs does not take "N0": the write fails as a driver
 // failure, with the line that says so, never a success by default. So
 // does a write to a port that went away.

@@ -354,7 +354,15 @@ void ControllerModel::Execute(const std::string& line, bool command, Clock::time
 
 void ControllerModel::SendToInstrument(const std::string& data, Clock::time_point now) {
   static constexpr const char* kTerminators[] = {"\r\n", "\r", "\n", ""};
-  const std::string bytes = data + kTerminators[std::clamp(current_.eos, 0, 3)];
+  std::string kept = data;
+  // 0.51.26 to 0.51.28 skipped CR, LF and ESC in the data they sent without
+  // EOI (AR488_GPIBbus.cpp, sendData(): the line that did so is still
+  // there, commented out).
+  const int version = VersionNumber(options_.firmware);
+  if (IsAr488() && current_.eoi == 0 && version >= 5126 && version < 5129) {
+    std::erase_if(kept, [](char c) { return c == kCr || c == kLf || c == kEsc; });
+  }
+  const std::string bytes = kept + kTerminators[std::clamp(current_.eos, 0, 3)];
   // AR488 before 0.51.26 raised EOI after its last byte, with no byte.
   const bool lateEoi = IsAr488() && VersionNumber(options_.firmware) < 5126;
   const bool eoi = current_.eoi == 1 && !lateEoi;
