@@ -11,6 +11,12 @@
 // one byte, both addresses cleared and taken offline. What every read
 // brings, and whether it ends with END, is what a card would give.
 #include <gtest/gtest.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -293,6 +299,72 @@ TEST_F(Refused, Ar488FirmwareThatDropsLineEndsWithoutEoi) {
       EXPECT_EQ(bench.driver.ibonl(noEoi, 0), kCmpl);
     }
   }
+}
+
+// Brings this network namespace's loopback up or down: a cable pulled
+// between this computer and a network adapter, as far as TCP can tell.
+bool SetLoopback(bool up) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ifreq request{};
+  std::snprintf(request.ifr_name, sizeof request.ifr_name, "lo");
+  bool done = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+  if (done) {
+    request.ifr_flags = static_cast<short>(up ? (request.ifr_flags | IFF_UP) : (request.ifr_flags & ~IFF_UP));
+    done = ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+  }
+  if (fd >= 0) close(fd);
+  return done;
+}
+
+// A GPIB-ETHERNET, or an ESP32 over WiFi, whose network stops carrying the
+// connection in the middle of the samples: the read fails as the driver's
+// within seconds, in a line that says the network is the cause, not a
+// silent instrument nor an adapter to unplug. The run happens in a child
+// process with a network namespace of its own, where the loopback can be
+// taken down; skipped where this user may not make one.
+TEST_F(Refused, ANetworkThatStopsCarryingTheConnectionIsNamed) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    const auto tell = [&](const std::string& text) {
+      (void)!write(pipeFds[1], text.data(), text.size());
+      _exit(0);
+    };
+    if (unshare(CLONE_NEWNET) != 0 || !SetLoopback(true)) tell("skip");
+    ReferenceRecorder reference;
+    Bench bench(Options(EoiMode::kEveryRecord, Port::kTcp, Kind::kPrologixEthernet));
+    const std::int32_t data = bench.driver.ibdev(0, 14, 0, kProgramsTimeout, 1, 0);
+    bench.driver.ibclr(data);
+    std::string samples;
+    for (int i = 0; i < 100; ++i) samples += bench.Read(data, 7);
+    if (samples != reference.Records(100)) tell("samples differ before the cut");
+    SetLoopback(false);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5 && bench.reported.empty(); ++i) bench.Read(data, 7);
+    const auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const Status status = bench.Current();
+    tell(std::to_string(status.ibsta) + " " + std::to_string(status.iberr) + " " + std::to_string(took) + " " +
+         (bench.reported.empty() ? std::string("(nothing reported)") : bench.reported.front()));
+  }
+  close(pipeFds[1]);
+  std::string told;
+  char chunk[512];
+  for (ssize_t got; (got = read(pipeFds[0], chunk, sizeof chunk)) > 0;) told.append(chunk, static_cast<std::size_t>(got));
+  close(pipeFds[0]);
+  waitpid(child, nullptr, 0);
+  if (told == "skip") GTEST_SKIP() << "no network namespace of its own";
+  int ibsta = 0, iberr = 0;
+  long took = 0;
+  int used = 0;
+  ASSERT_EQ(std::sscanf(told.c_str(), "%d %d %ld %n", &ibsta, &iberr, &took, &used), 3) << told;
+  const std::string line = told.substr(static_cast<std::size_t>(used));
+  EXPECT_EQ((Status{ibsta, iberr, 0}), (Status{kErr, gpib::kEdvr, 0})) << line;
+  EXPECT_EQ(line.rfind("the connection to 127.0.0.1:", 0), 0u) << line;
+  EXPECT_NE(line.find("the network"), std::string::npos) << line;
+  EXPECT_LT(took, 10000) << "a dead network is seen within seconds";
 }
 
 // A controller that hangs does not take "N0": the write fails as a driver
