@@ -51,8 +51,12 @@ namespace prologix {
 // again as soon as it has.
 struct StartupTimes {
   std::chrono::milliseconds firstAnswer{300};
-  std::chrono::milliseconds quietGap{1300};
-  std::chrono::milliseconds limit{10000};
+  // Beyond the reset (65 ms) and the bootloaders' wait for a first byte
+  // (about a second), with room for a board slow to start.
+  std::chrono::milliseconds quietGap{1500};
+  // Asks at 0, 1.5, 4.5 and 10.5 s: one that a Mega's bootloader took
+  // still leaves it several seconds of quiet before the next.
+  std::chrono::milliseconds limit{12000};
 };
 
 class Controller {

@@ -194,6 +194,11 @@ void AskForLowLatency(int fd) {
 
 std::unique_ptr<Link> OpenSerialLink(const Endpoint& endpoint) {
   const std::string& path = endpoint.path;
+  // A program that does not lock ports (ModemManager probing a port just
+  // plugged in) would mix its bytes into the conversation. Looked for
+  // before the port is opened: opening restarts most Arduinos, and the
+  // first question must follow at once (see Controller's StartupTimes).
+  if (!Holders(path).empty()) throw LinkError(InUse(path));
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw LinkError(OpenFailure(path, errno));
   auto link = std::make_unique<SerialLink>(fd, endpoint.name);
@@ -202,9 +207,6 @@ std::unique_ptr<Link> OpenSerialLink(const Endpoint& endpoint) {
   // terminal) has it; TIOCEXCL then keeps newcomers out while this one has it.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) throw LinkError(OpenFailure(path, errno));
   ioctl(fd, TIOCEXCL);
-  // A program that does not lock ports (ModemManager probing a port just
-  // plugged in) would mix its bytes into the conversation.
-  if (!Holders(path).empty()) throw LinkError(InUse(path));
   if (!MakeRaw(fd, endpoint.baudRate)) throw LinkError(OpenFailure(path, errno));
   AskForLowLatency(fd);
   // Whatever waited in the port belongs to nobody now.
