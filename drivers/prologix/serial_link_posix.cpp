@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -95,6 +96,14 @@ bool BrlttyRuns() {
     if (process.name == "brltty") return true;
   }
   return false;
+}
+
+// A character device other than the memory devices (major 1: /dev/null,
+// /dev/zero and their kin, which every process may have open): what is
+// not a terminal after all is refused once opened.
+bool MayBeAPort(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode) && major(info.st_rdev) != 1;
 }
 
 std::string InUse(const std::string& path) {
@@ -198,7 +207,7 @@ std::unique_ptr<Link> OpenSerialLink(const Endpoint& endpoint) {
   // plugged in) would mix its bytes into the conversation. Looked for
   // before the port is opened: opening restarts most Arduinos, and the
   // first question must follow at once (see Controller's StartupTimes).
-  if (!Holders(path).empty()) throw LinkError(InUse(path));
+  if (MayBeAPort(path) && !Holders(path).empty()) throw LinkError(InUse(path));
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw LinkError(OpenFailure(path, errno));
   auto link = std::make_unique<SerialLink>(fd, endpoint.name);
