@@ -11,28 +11,30 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The byte a controller adds to what it reads where EOI came (++eot_char):
-// EOT, which the recorder's text never holds. A byte of this value in an
-// instrument's data would be taken for an end.
-constexpr char kEoiMark = '\x04';
 // A Prologix takes ++read_tmo_ms from 1 to 3000; an AR488 takes more, but
 // a longer time-out of the program's is waited out by reading again.
 constexpr int kLongestControllerTimeoutMs = 3000;
+// What the controller waits on the bus before the program has said: no
+// command ever runs with what an earlier user left in its EEPROM (an
+// AR488 takes up to 32 s).
+constexpr int kStartTimeoutMs = 1000;
 // The link's worst delay either way, with room to spare: a USB chip holds
 // bytes up to 16 ms, a busy computer more.
 constexpr milliseconds kLinkAllowance{250};
-// A controller that is not reading answers a question within this.
+// A controller that is not busy on the bus answers a question within this.
 constexpr milliseconds kAnswerLimit{2000};
 constexpr milliseconds kWriteLimit{2000};
+// AR488_GPIBbus.cpp, writeByte() and readByte(): every byte on the bus,
+// the addressing bytes included, may wait the whole ++read_tmo_ms for the
+// instrument's handshake. ++clr, ++loc and a data line address the
+// instrument with up to seven command bytes (unlisten, untalk, its
+// addresses, the command, unlisten and untalk again).
+constexpr std::size_t kAddressingBytes = 7;
 // What a controller keeps of what it has not yet taken while it is busy:
-// an AR488 on an Arduino, 63 bytes. The mark's room is kept free.
-constexpr std::string_view kMark = "++ver";
+// an AR488 on an Arduino, 63 bytes. The fence's room is kept free.
+constexpr std::string_view kFence = "++ver";
 constexpr std::size_t kControllerKeeps = 63;
-constexpr std::size_t kLineRoom = kControllerKeeps - (kMark.size() + 1);
-// Messages of at most this, each ended by EOI, are records: reads of them
-// are worth asking for ahead.
-constexpr std::size_t kLongestRecord = 64;
-constexpr int kRecordsBeforeReadingAhead = 2;
+constexpr std::size_t kLineRoom = kControllerKeeps - (kFence.size() + 1);
 // A read that has not ended after this much more, two of the recorder's
 // blocks, or this long, once the driver needs the controller back, never
 // will: the instrument talks on.
@@ -53,30 +55,43 @@ std::string Quoted(std::string_view text) {
   return "\"" + shown + (text.size() > 60 ? "...\"" : "\"");
 }
 
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+// A line of AR488's ++help (AR488.ino, help_h(): "++addr: [P] ..."), or
+// its answer to a command it does not know.
+bool Ar488HelpLine(std::string_view line) {
+  return line == "Unrecognized command" || (StartsWith(line, "++") && line.find(": [") != std::string_view::npos);
+}
+
 }  // namespace
 
-Controller::Controller(std::unique_ptr<Link> link, int readsAhead)
-    : link_(std::move(link)), readsAhead_(std::max(1, readsAhead)) {}
+Controller::Controller(std::unique_ptr<Link> link) : link_(std::move(link)) {}
 
 // ---- Lines out, and what is known done ----
 
-void Controller::SendLine(std::string_view line, LineKind kind) {
+// A line of the start-up, before the controller's answers are understood.
+void Controller::Ask(std::string_view line) {
+  link_->Write(std::string(line) + '\n', Clock::now() + kWriteLimit);
+  ++linesSent_;
+}
+
+void Controller::SendLine(std::string_view line, LineKind kind, std::size_t busBytes) {
   std::string bytes(line);
   bytes += '\n';
   MakeRoomFor(bytes.size(), kind);
   link_->Write(bytes, Clock::now() + kWriteLimit);
   ++linesSent_;
-  unconfirmed_.push_back({bytes.size(), kind});
+  unconfirmed_.push_back({bytes.size(), kind, milliseconds(readTimeoutMs_) * static_cast<int>(busBytes)});
   unconfirmedBytes_ += bytes.size();
-  if (kind == LineKind::kMark) markSent_ = true;
+  if (kind == LineKind::kFence) router_.FenceAsked();
 }
 
 // Lines wait for the controller to confirm earlier ones until they fit in
-// what it keeps. Only reads are ever sent while a read may be running
-// (their room is looked at before), so the mark that confirms is safe.
+// what it keeps. Only one read is ever under way, and nothing but the
+// fence is sent behind it.
 void Controller::MakeRoomFor(std::size_t bytes, LineKind kind) {
-  const std::size_t room = kind == LineKind::kMark ? kControllerKeeps : kLineRoom;
-  while (unconfirmedBytes_ + bytes > room && !unconfirmed_.empty()) AwaitMark();
+  const std::size_t room = kind == LineKind::kFence ? kControllerKeeps : kLineRoom;
+  while (unconfirmedBytes_ + bytes > room && !unconfirmed_.empty()) AwaitFence();
 }
 
 // The controller has done the lines up to the first of `upTo`'s kind.
@@ -89,10 +104,20 @@ void Controller::Confirm(LineKind upTo) {
   }
 }
 
+// How long the controller may stay silent before it is taken for gone:
+// an answer's time, the reads' time-outs, and what the lines not yet done
+// may take on the bus.
+milliseconds Controller::QuietLimit() const {
+  milliseconds limit = kAnswerLimit + router_.ReadTimeouts();
+  for (const SentLine& line : unconfirmed_) limit += line.busTime;
+  return limit;
+}
+
 // ---- Start-up ----
 
 void Controller::Start(const StartupTimes& times) {
   Identify(times);
+  FindFamily();
   if (firmware_.family == Family::kAr488) {
     CheckAr488();
     if (echoes_) TurnVerboseOff();
@@ -100,55 +125,116 @@ void Controller::Start(const StartupTimes& times) {
   Configure();
 }
 
-// First any answer to ++ver, asked again while an Arduino restarts; then
-// ++ver real, which an AR488 answers with its own version whatever its
-// owner made ++ver say, and a setting's value, which every controller
-// answers and which marks the end of what came before.
+// The version is the same answer twice in a row to ++ver: a boot banner,
+// a greeting or the tail of an earlier run is not. The asks follow
+// StartupTimes.
 void Controller::Identify(const StartupTimes& times) {
   const auto begin = Clock::now();
   const auto limit = begin + times.limit;
-  std::string seen;
-  for (int asked = 0; firmware_.versionAnswer.empty() && Clock::now() < limit;) {
-    link_->Write(std::string(kMark) + '\n', Clock::now() + kWriteLimit);
-    ++linesSent_;
-    const auto until = std::min(limit, ++asked == 1 ? begin + times.firstAnswer : Clock::now() + times.askAgainEvery);
-    while (const auto line = AwaitLine(until)) {
-      seen += *line + '\n';
-      if (const std::string answer = CleanedAnswer(*line); CanBeVersionAnswer(answer)) {
-        firmware_.versionAnswer = answer;
-        break;
-      }
+  auto gap = times.quietGap;
+  bool boardPrinted = false;
+  std::optional<std::string> candidate;
+  Ask(kFence);
+  auto askedAt = begin;
+  auto nextAsk = begin + gap;
+  while (Clock::now() < limit) {
+    const auto line = AwaitLine(std::min(nextAsk, limit));
+    const auto now = Clock::now();
+    if (!line) {
+      if (now >= limit) break;
+      // Nothing: a bootloader may still hold the port. Each ask keeps an
+      // stk500v2 there longer, so the gaps grow; a board that prints runs
+      // something that does not mind being asked.
+      Ask(kFence);
+      askedAt = now;
+      if (!boardPrinted) gap *= 2;
+      nextAsk = now + (boardPrinted ? times.firstAnswer : gap);
+      continue;
     }
-  }
-  const auto notAController = [&] {
-    return LinkError(PortName() + " answers " + Quoted(seen + inbox_) +
-                     ", not as a Prologix-compatible GPIB controller: name the port of the GPIB adapter instead");
-  };
-  if (firmware_.versionAnswer.empty()) {
-    if ((seen + inbox_).find_first_not_of(" \r\n") == std::string::npos) {
-      throw LinkError(PortName() +
-                      " does not answer ++ver: check that it is the Prologix or AR488 GPIB adapter, that it is "
-                      "plugged in and powered, and for an AR488 that it runs at 115200 baud");
-    }
-    throw notAController();
-  }
-
-  for (const char* question : {"++ver real", "++eoi"}) {
-    link_->Write(std::string(question) + '\n', Clock::now() + kWriteLimit);
-    ++linesSent_;
-  }
-  const auto until = Clock::now() + kAnswerLimit;
-  for (;;) {
-    const auto line = AwaitLine(until);
-    if (!line) throw notAController();
-    seen += *line + '\n';
+    heard_ += *line + '\n';
+    boardPrinted = true;
     const std::string answer = CleanedAnswer(*line);
-    if (answer == "0" || answer == "1") break;
-    if (answer == "++ver real" || answer == "++eoi") echoes_ = true;
-    if (const auto version = Ar488VersionIn(answer)) {
+    if (CanBeVersionAnswer(answer)) {
+      if (answer == candidate) {
+        firmware_.versionAnswer = answer;
+        router_.SetFence(answer, router_.PreviousLineEnd());
+        return;
+      }
+      candidate = answer;
+    } else if (now - askedAt < times.firstAnswer) {
+      continue;  // an echo, or a greeting, with an ask already on its way
+    }
+    Ask(kFence);
+    askedAt = now;
+    nextAsk = now + times.firstAnswer;
+  }
+  const std::string all = heard_ + router_.TakeLine().value_or("");
+  if (all.find_first_not_of(" \r\n") == std::string::npos) {
+    throw LinkError(PortName() +
+                    " does not answer ++ver: check that it is the Prologix or AR488 GPIB adapter, that it is "
+                    "plugged in and powered, and for an AR488 that it runs at 115200 baud");
+  }
+  throw LinkError(PortName() + " answers " + Quoted(all) +
+                  ", not as a Prologix-compatible GPIB controller: name the port of the GPIB adapter instead");
+}
+
+// Which controller it is, known by what it does, not by the name it gives:
+// an AR488 may answer ++ver with any text its owner set. An answer that is
+// AR488's own says so; one that is not a Prologix's comes from a
+// controller that is not one, which may be asked ++ver real (an AR488
+// then gives its own version whatever its ++ver says); one that is a
+// Prologix's is asked ++help, which the Prologix manual lists and which an
+// AR488 answers in its own form. Every question is followed by ++eoi,
+// which every controller answers with 0 or 1: what came before it, answers
+// to earlier asks still on their way included, is drained.
+void Controller::FindFamily() {
+  const std::string& answer = firmware_.versionAnswer;
+  std::string lines;
+  if (const auto version = Ar488VersionIn(answer)) {
+    firmware_.family = Family::kAr488;
+    firmware_.ar488Version = *version;
+    AskAndCollect("");
+    return;
+  }
+  if (StartsWith(answer, "Prologix")) {
+    bool ar488 = false;
+    const std::string help = AskAndCollect("++help");
+    for (std::size_t at = 0; at < help.size();) {
+      const std::size_t end = help.find('\n', at);
+      if (Ar488HelpLine(std::string_view(help).substr(at, end - at))) ar488 = true;
+      at = end == std::string::npos ? help.size() : end + 1;
+    }
+    if (!ar488) return;
+    firmware_.family = Family::kAr488;
+  }
+  const std::string real = AskAndCollect("++ver real");
+  for (std::size_t at = 0; at < real.size();) {
+    const std::size_t end = real.find('\n', at);
+    if (const auto version = Ar488VersionIn(real.substr(at, end - at))) {
       firmware_.family = Family::kAr488;
       firmware_.ar488Version = *version;
     }
+    at = end == std::string::npos ? real.size() : end + 1;
+  }
+}
+
+// The answer lines, cleaned, to `question` (none when empty), up to the
+// answer of ++eoi asked behind it.
+std::string Controller::AskAndCollect(std::string_view question) {
+  if (!question.empty()) Ask(question);
+  Ask("++eoi");
+  const auto until = Clock::now() + kAnswerLimit;
+  std::string collected;
+  for (;;) {
+    const auto line = AwaitLine(until);
+    if (!line) {
+      throw LinkError(PortName() + " answers " + Quoted(heard_ + collected) +
+                      ", not as a Prologix-compatible GPIB controller: name the port of the GPIB adapter instead");
+    }
+    const std::string answer = CleanedAnswer(*line);
+    if (answer == "0" || answer == "1") return collected;
+    if (answer == "++eoi" || (!question.empty() && answer == question)) echoes_ = true;
+    collected += answer + '\n';
   }
 }
 
@@ -164,8 +250,7 @@ void Controller::CheckAr488() {
 // to its answers, and to what it reads. ++verbose turns it over.
 void Controller::TurnVerboseOff() {
   for (int turns = 0; turns < 2; ++turns) {
-    link_->Write("++verbose\n", Clock::now() + kWriteLimit);
-    ++linesSent_;
+    Ask("++verbose");
     const auto until = Clock::now() + kAnswerLimit;
     std::string answer;
     while (answer != "Verbose: OFF" && answer != "Verbose: ON") {
@@ -182,17 +267,21 @@ void Controller::Configure() {
   // First, so that none of the settings below is written to the EEPROM; an
   // AR488 would write them all at once.
   if (firmware_.family == Family::kPrologix) SendLine("++savecfg 0");
-  for (const char* command : {"++mode 1", "++auto 0", "++eoi 1", "++eos 3", "++eot_enable 1"}) SendLine(command);
-  SendLine("++eot_char " + std::to_string(static_cast<int>(kEoiMark)));
+  // An AR488 takes ++read_tmo_ms in controller mode only; ++mode 1 itself
+  // waits on no handshake.
+  SendLine("++mode 1");
+  SetReadTimeout(kStartTimeoutMs);
+  for (const char* command : {"++auto 0", "++eoi 1", "++eos 3", "++eot_enable 1"}) SendLine(command);
+  SendLine("++eot_char " + std::to_string(static_cast<int>(kEotByte)));
   // No handshake words among the bytes read, no polls of its own.
   if (firmware_.family == Family::kAr488) {
     for (const char* command : {"++flags 0", "++srqauto 0"}) SendLine(command);
   }
   eoi_ = true;
   listening_.reset();
-  readTimeoutMs_ = 0;
+  router_.SetReadsExpire(firmware_.family == Family::kPrologix, kLinkAllowance);
   // Whatever the controller said before this answer is not for the program.
-  AwaitMark();
+  AwaitFence();
 }
 
 // ---- Settings in use ----
@@ -231,205 +320,86 @@ void Controller::SetEoi(bool on) {
 Controller::ReadOutcome Controller::Read(const Address& address, char* buffer, std::size_t count,
                                          std::chrono::microseconds timeout) {
   if (count == 0) return {};
-  if (!reads_.empty() && reads_.front().talker != address) EndReads();
+  if (router_.Reading() && router_.Talker() != address) EndReads();
   SelectAddress(address);
   SetReadTimeout(ControllerTimeoutMs(timeout));
   const auto deadline = Clock::now() + timeout + kLinkAllowance;
-  Received& got = received_[address];
+  Received& got = router_.Of(address);
   for (;;) {
-    Sort();
+    router_.Sort(Clock::now());
+    for (int ended = router_.TakeEndedReads(); ended > 0; --ended) Confirm(LineKind::kRead);
     // A read that has given exactly the count still tells whether EOI came
-    // with its last byte: with the next byte, or the mark, or its end.
-    const bool idle = reads_.empty();
+    // with its last byte: with the next byte, or the EOT byte, or its end.
+    const bool idle = !router_.Reading();
     if (got.EndWithin(count) || got.Size() > count || (got.Size() == count && idle)) break;
-    if (got.Size() < count) StartReads(address);
+    if (idle) StartRead(address);
     if (Clock::now() >= deadline) break;
     Pump(deadline);
   }
   const Received::Taken taken = got.Take(buffer, count);
-  // The controller goes on with the next records while the program works.
-  if (!reads_.empty()) StartReads(address);
   return {taken.count, taken.end, !taken.end && taken.count < count};
 }
 
-// One read at a time; an AR488 is given more at once while the instrument
-// ends every record with EOI, as many as fit in what it keeps, so that it
-// never waits for the computer between two. Reads ahead are never waited
-// for here.
-void Controller::StartReads(const Address& address) {
-  const bool ahead = firmware_.family == Family::kAr488 && InstrumentEndsEveryRecord(address);
-  const std::size_t wanted = ahead ? static_cast<std::size_t>(readsAhead_) : 1;
+void Controller::StartRead(const Address& address) {
   // With ++eoi 1 an AR488 ends every read at EOI.
   const std::string_view command = firmware_.family == Family::kAr488 && eoi_ == true ? "++read" : "++read eoi";
-  while (reads_.size() < wanted) {
-    if (!reads_.empty() && (markSent_ || unconfirmedBytes_ + command.size() + 1 > kLineRoom)) return;
-    SendLine(command, LineKind::kRead);
-    reads_.push_back({address, milliseconds(readTimeoutMs_), Clock::now()});
-  }
+  SendLine(command, LineKind::kRead);
+  router_.ReadAsked(address, milliseconds(readTimeoutMs_), Clock::now());
 }
 
-bool Controller::InstrumentEndsEveryRecord(const Address& address) const {
-  const auto found = shortMessages_.find(address);
-  return found != shortMessages_.end() && found->second >= kRecordsBeforeReadingAhead;
-}
-
-// Before anything but a read goes to the controller. An AR488 is asked the
-// mark behind its reads; a Prologix is left alone until its read ends.
+// Before anything but the fence goes to the controller. An AR488 is asked
+// the fence behind its read; a Prologix is left alone until its read ends.
 void Controller::EndReads() {
-  if (reads_.empty()) return;
-  if (firmware_.family == Family::kAr488) return AwaitMark();
-  bytesWhileEnding_ = 0;
+  if (!router_.Reading()) return;
+  if (firmware_.family == Family::kAr488) return AwaitFence();
+  router_.ResetBytesForReads();
   const auto start = Clock::now();
-  while (!reads_.empty()) {
-    if (bytesWhileEnding_ > kLongestOutput || Clock::now() - start > kLongestEnding) NeverEnds();
-    const PendingRead& front = reads_.front();
-    Pump(std::min(front.lastSign + front.timeout + kLinkAllowance, start + kLongestEnding));
+  while (router_.Reading()) {
+    if (router_.BytesForReads() > kLongestOutput || Clock::now() - start > kLongestEnding) NeverEnds();
+    Pump(std::min(router_.ReadExpiry().value_or(start + kLongestEnding), start + kLongestEnding));
   }
 }
 
-// The mark's answer comes once the controller has done everything asked
+// The fence's answer comes once the controller has done everything asked
 // before it, reads included.
-void Controller::AwaitMark() {
-  if (!markSent_) SendLine(kMark, LineKind::kMark);
-  const auto quietLimit = [this] {
-    milliseconds limit = kAnswerLimit;
-    for (const PendingRead& read : reads_) limit += read.timeout + kLinkAllowance;
-    return limit;
-  };
+void Controller::AwaitFence() {
+  if (!router_.FenceOnItsWay()) SendLine(kFence, LineKind::kFence);
   const auto start = Clock::now();
-  auto quietUntil = start + quietLimit();
-  bytesWhileEnding_ = 0;
+  auto quietUntil = start + QuietLimit();
+  router_.ResetBytesForReads();
   for (;;) {
-    Sort();
-    std::size_t length = 0;
-    if (const auto at = reads_.empty() ? FindMarkAnswer(&length) : std::nullopt) {
-      inbox_.erase(0, *at + length);
-      markSent_ = false;
-      Confirm(LineKind::kMark);
+    router_.Sort(Clock::now());
+    for (int ended = router_.TakeEndedReads(); ended > 0; --ended) Confirm(LineKind::kRead);
+    if (router_.TakeFenceAnswer()) {
+      Confirm(LineKind::kFence);
       return;
     }
     if (Clock::now() >= quietUntil) StoppedAnswering();
-    if (bytesWhileEnding_ > kLongestOutput || Clock::now() - start > kLongestEnding) {
-      if (reads_.empty()) StoppedAnswering();
+    if (router_.Reading() &&
+        (router_.BytesForReads() > kLongestOutput || Clock::now() - start > kLongestEnding)) {
       NeverEnds();
     }
-    const std::size_t before = inbox_.size() + bytesWhileEnding_;
+    const std::size_t before = router_.Unsorted() + router_.BytesForReads();
     Pump(quietUntil);
-    if (inbox_.size() + bytesWhileEnding_ != before) quietUntil = Clock::now() + quietLimit();
+    if (router_.Unsorted() + router_.BytesForReads() != before) quietUntil = Clock::now() + QuietLimit();
   }
 }
 
 void Controller::Pump(Clock::time_point until) {
-  if (!reads_.empty() && firmware_.family == Family::kPrologix) {
-    const PendingRead& front = reads_.front();
-    until = std::min(until, front.lastSign + front.timeout + kLinkAllowance);
-  }
+  if (const auto expiry = router_.ReadExpiry()) until = std::min(until, *expiry);
   char chunk[4096];
   const std::size_t got = link_->ReadSome(chunk, sizeof chunk, until);
-  inbox_.append(chunk, got);
-  Sort();
-}
-
-// What has come belongs to the reads under way, in order, up to the mark's
-// answer when one is on its way; the rest is answers.
-void Controller::Sort() {
-  ExpireReads(Clock::now());
-  if (reads_.empty() || inbox_.empty()) return;
-  std::size_t length = 0;
-  std::size_t usable = inbox_.size();
-  std::optional<std::size_t> answer;
-  if (markSent_) {
-    answer = FindMarkAnswer(&length);
-    if (answer) {
-      usable = *answer;
-    } else {
-      // The start of the answer may be here already: keep it back.
-      const std::string whole = firmware_.versionAnswer + "\r\n";
-      for (std::size_t keep = std::min(whole.size() - 1, inbox_.size()); keep > 0; --keep) {
-        if (inbox_.compare(inbox_.size() - keep, keep, whole, 0, keep) == 0) {
-          usable -= keep;
-          break;
-        }
-      }
-    }
-  }
-  std::size_t used = 0;
-  while (used < usable && !reads_.empty()) {
-    const std::size_t mark = inbox_.find(kEoiMark, used);
-    const std::size_t stop = std::min(mark, usable);
-    TakeReadBytes(std::string_view(inbox_).substr(used, stop - used));
-    used = stop;
-    if (mark < usable) {
-      EndFrontRead(true);
-      ++used;
-    }
-  }
-  // Reads still open when the mark's answer came ended without EOI.
-  if (answer && used == usable) {
-    while (!reads_.empty()) EndFrontRead(false);
-  }
-  inbox_.erase(0, used);
-}
-
-void Controller::TakeReadBytes(std::string_view bytes) {
-  if (bytes.empty()) return;
-  PendingRead& front = reads_.front();
-  received_[front.talker].Append(bytes);
-  front.lastSign = Clock::now();
-  bytesOfFrontRead_ += bytes.size();
-  bytesWhileEnding_ += bytes.size();
-}
-
-void Controller::EndFrontRead(bool atEoi) {
-  const Address talker = reads_.front().talker;
-  reads_.pop_front();
-  if (atEoi) received_[talker].MarkEnd();
-  int& records = shortMessages_[talker];
-  records = atEoi && bytesOfFrontRead_ > 0 && bytesOfFrontRead_ <= kLongestRecord ? records + 1 : 0;
-  bytesOfFrontRead_ = 0;
-  Confirm(LineKind::kRead);
-  // The next read, already asked for, starts now.
-  if (!reads_.empty()) reads_.front().lastSign = std::max(reads_.front().lastSign, Clock::now());
-}
-
-// A Prologix read with no byte for its whole time-out, and the link's
-// worst delay, is over: the controller stopped it.
-void Controller::ExpireReads(Clock::time_point now) {
-  if (firmware_.family != Family::kPrologix) return;
-  while (!reads_.empty() && now >= reads_.front().lastSign + reads_.front().timeout + kLinkAllowance) {
-    EndFrontRead(false);
-  }
-}
-
-std::optional<std::size_t> Controller::FindMarkAnswer(std::size_t* lineLength) const {
-  const std::string& answer = firmware_.versionAnswer;
-  for (std::size_t from = 0;;) {
-    const std::size_t at = inbox_.find(answer, from);
-    if (at == std::string::npos) return std::nullopt;
-    const std::size_t after = at + answer.size();
-    if (after < inbox_.size() && inbox_[after] == '\n') {
-      *lineLength = answer.size() + 1;
-      return at;
-    }
-    if (after + 1 < inbox_.size() && inbox_[after] == '\r' && inbox_[after + 1] == '\n') {
-      *lineLength = answer.size() + 2;
-      return at;
-    }
-    from = at + 1;
-  }
+  router_.Add(std::string_view(chunk, got), Clock::now());
+  for (int ended = router_.TakeEndedReads(); ended > 0; --ended) Confirm(LineKind::kRead);
 }
 
 std::optional<std::string> Controller::AwaitLine(Clock::time_point until) {
   for (;;) {
-    if (const auto end = inbox_.find('\n'); end != std::string::npos) {
-      std::string line = inbox_.substr(0, end);
-      inbox_.erase(0, end + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return line;
-    }
+    if (auto line = router_.TakeLine()) return line;
     if (Clock::now() >= until) return std::nullopt;
     char chunk[4096];
-    inbox_.append(chunk, link_->ReadSome(chunk, sizeof chunk, until));
+    const std::size_t got = link_->ReadSome(chunk, sizeof chunk, until);
+    router_.Add(std::string_view(chunk, got), Clock::now());
   }
 }
 
@@ -440,7 +410,7 @@ void Controller::StoppedAnswering() const {
 }
 
 void Controller::NeverEnds() const {
-  const int address = reads_.empty() ? 0 : reads_.front().talker.primary;
+  const int address = router_.Reading() ? router_.Talker().primary : 0;
   throw LinkError(PortName() + ": the instrument at GPIB address " + std::to_string(address) +
                   " goes on sending without EOI, and a Prologix or AR488 controller cannot stop a read: use a GPIB "
                   "card for it, or have it end what it sends with EOI");
@@ -448,14 +418,17 @@ void Controller::NeverEnds() const {
 
 // ---- Writes and the other commands ----
 
-void Controller::Write(const Address& address, std::string_view data, bool endWithEoi) {
+bool Controller::Write(const Address& address, std::string_view data, bool endWithEoi,
+                       std::chrono::microseconds timeout) {
   EndReads();
   SelectAddress(address);
+  SetReadTimeout(ControllerTimeoutMs(timeout));
   // What the instrument had not yet sent on any address may change with
-  // what it is told, and how it ends it too: the next read asks it afresh,
-  // and asks for no more than one read until it has seen records again.
-  for (auto& [unused, ahead] : received_) ahead.Clear();
-  shortMessages_.clear();
+  // what it is told: the next read asks it afresh.
+  router_.ForgetAll();
+  // What is still to be done before it addresses the same instrument with
+  // the same time-out: a command there that waited it out failed too.
+  const auto start = Clock::now();
   // Lines that fit in what the controller keeps, escapes included; EOI
   // only with the last byte.
   for (std::size_t at = 0; at < data.size();) {
@@ -465,48 +438,61 @@ void Controller::Write(const Address& address, std::string_view data, bool endWi
       if (escaped + size + 1 > kLineRoom) break;
       escaped += size;
     }
-    SetEoi(endWithEoi && end == data.size());
-    SendLine(EscapeData(data.substr(at, end - at)));
+    const std::string_view piece = data.substr(at, end - at);
+    const bool eoi = endWithEoi && end == data.size();
+    if (!eoi && firmware_.family == Family::kAr488 && DropsLineEndsWithoutEoi(firmware_.ar488Version) &&
+        piece.find_first_of("\r\n\x1b") != std::string_view::npos) {
+      throw LinkError(PortName() + ": the AR488 there runs firmware " + firmware_.ar488Version +
+                      ", which drops CR, LF and ESC from what it writes without EOI, as here: update the AR488 to "
+                      "version " + std::string(kFirstAr488KeepingLineEnds) + " or later");
+    }
+    SetEoi(eoi);
+    SendLine(EscapeData(piece), LineKind::kCommand, piece.size() + kAddressingBytes);
     at = end;
   }
-  // Done only once the controller has sent it on.
-  AwaitMark();
+  // Done only once the controller has sent it on; a controller that
+  // waited a whole time-out on the way waited for a handshake that never
+  // came.
+  AwaitFence();
+  return Clock::now() - start < milliseconds(readTimeoutMs_);
 }
 
-void Controller::Clear(const Address& address) {
+void Controller::Clear(const Address& address, std::chrono::microseconds timeout) {
   EndReads();
   SelectAddress(address);
-  SendLine("++clr");
-  received_[address].Clear();
+  SetReadTimeout(ControllerTimeoutMs(timeout));
+  SendLine("++clr", LineKind::kCommand, kAddressingBytes);
+  router_.Of(address).Clear();
 }
 
-void Controller::GoToLocal(const Address& address) {
+void Controller::GoToLocal(const Address& address, std::chrono::microseconds timeout) {
   EndReads();
   SelectAddress(address);
-  SendLine("++loc");
-  received_.erase(address);
-  shortMessages_.erase(address);
+  SetReadTimeout(ControllerTimeoutMs(timeout));
+  SendLine("++loc", LineKind::kCommand, kAddressingBytes);
+  router_.Forget(address);
 }
 
-void Controller::Trigger(const Address& address) {
+void Controller::Trigger(const Address& address, std::chrono::microseconds timeout) {
   EndReads();
   SelectAddress(address);
-  SendLine("++trg");
+  SetReadTimeout(ControllerTimeoutMs(timeout));
+  SendLine("++trg", LineKind::kCommand, kAddressingBytes);
 }
 
 std::optional<unsigned char> Controller::SerialPoll(const Address& address, std::chrono::microseconds timeout) {
   EndReads();
   SelectAddress(address);
   SetReadTimeout(ControllerTimeoutMs(timeout));
-  SendLine("++spoll");
-  SendLine(kMark, LineKind::kMark);
-  const auto until = Clock::now() + timeout + kAnswerLimit;
+  SendLine("++spoll", LineKind::kCommand, kAddressingBytes);
+  SendLine(kFence, LineKind::kFence);
+  const auto until = Clock::now() + QuietLimit();
   std::optional<unsigned char> status;
   while (const auto line = AwaitLine(until)) {
     const std::string answer = CleanedAnswer(*line);
     if (answer == firmware_.versionAnswer) {
-      markSent_ = false;
-      Confirm(LineKind::kMark);
+      router_.FenceTakenAsLine();
+      Confirm(LineKind::kFence);
       return status;
     }
     unsigned value = 0;
@@ -520,7 +506,7 @@ std::optional<unsigned char> Controller::SerialPoll(const Address& address, std:
 
 void Controller::Finish() {
   EndReads();
-  AwaitMark();
+  AwaitFence();
 }
 
 }  // namespace prologix

@@ -27,8 +27,8 @@ constexpr Status kBadArgument{kErr, gpib::kEarg, 0};
 
 }  // namespace
 
-Driver::Driver(Opener opener, Reporter reporter, StartupTimes times, int readsAhead)
-    : opener_(std::move(opener)), reporter_(std::move(reporter)), times_(times), readsAhead_(readsAhead) {}
+Driver::Driver(Opener opener, Reporter reporter, StartupTimes times)
+    : opener_(std::move(opener)), reporter_(std::move(reporter)), times_(times) {}
 
 Driver::~Driver() = default;
 
@@ -50,7 +50,7 @@ void Driver::LinkFailed(const std::string& why) {
 bool Driver::StartController() {
   if (controller_) return true;
   try {
-    auto controller = std::make_unique<Controller>(opener_(), readsAhead_);
+    auto controller = std::make_unique<Controller>(opener_());
     controller->Start(times_);
     controller_ = std::move(controller);
     return true;
@@ -100,7 +100,7 @@ std::int32_t Driver::ibdev(std::int32_t board, std::int32_t pad, std::int32_t sa
 
 std::int32_t Driver::ibclr(std::int32_t ud) {
   return OnDevice(ud, [](Controller& controller, const Device& device) {
-    controller.Clear(device.address);
+    controller.Clear(device.address, *TimeoutOfCode(device.timeoutCode));
     return Status{kCmpl, 0, 0};
   });
 }
@@ -108,7 +108,7 @@ std::int32_t Driver::ibclr(std::int32_t ud) {
 std::int32_t Driver::ibonl(std::int32_t ud, std::int32_t v) {
   if (v != 0) return OnDevice(ud, [](Controller&, const Device&) { return Status{kCmpl, 0, 0}; });
   const std::int32_t result = OnDevice(ud, [](Controller& controller, const Device& device) {
-    controller.GoToLocal(device.address);
+    controller.GoToLocal(device.address, *TimeoutOfCode(device.timeoutCode));
     return Status{kCmpl, 0, 0};
   });
   // Offline even when the link failed: the handle is gone either way.
@@ -138,10 +138,13 @@ std::int32_t Driver::ibrd(std::int32_t ud, void* buffer, std::int32_t count) {
 
 std::int32_t Driver::ibwrt(std::int32_t ud, const void* buffer, std::int32_t count) {
   if (count < 0 || (buffer == nullptr && count > 0)) return Set(kBadArgument);
-  // A line the controller did not take throws, and fails the call.
+  // A line the controller did not take throws, and fails the call; one it
+  // took and the instrument did not is a time-out, as on a card.
   return OnDevice(ud, [&](Controller& controller, const Device& device) {
-    controller.Write(device.address,
-                     std::string_view(static_cast<const char*>(buffer), static_cast<std::size_t>(count)), device.eoi);
+    const bool taken =
+        controller.Write(device.address, std::string_view(static_cast<const char*>(buffer), static_cast<std::size_t>(count)),
+                         device.eoi, *TimeoutOfCode(device.timeoutCode));
+    if (!taken) return Status{kTimedOut, gpib::kEabo, 0};
     return Status{kCmpl, 0, count};
   });
 }
@@ -158,7 +161,7 @@ std::int32_t Driver::ibrsp(std::int32_t ud, char* poll) {
 
 std::int32_t Driver::ibtrg(std::int32_t ud) {
   return OnDevice(ud, [](Controller& controller, const Device& device) {
-    controller.Trigger(device.address);
+    controller.Trigger(device.address, *TimeoutOfCode(device.timeoutCode));
     return Status{kCmpl, 0, 0};
   });
 }

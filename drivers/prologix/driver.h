@@ -25,8 +25,7 @@ class Driver {
   // Tells the operator, in one line, why the controller cannot be used.
   using Reporter = std::function<void(const std::string&)>;
 
-  // `readsAhead`: see Controller.
-  Driver(Opener opener, Reporter reporter, StartupTimes times = {}, int readsAhead = Controller::kReadsAhead);
+  Driver(Opener opener, Reporter reporter, StartupTimes times = {});
   ~Driver();
 
   // The link is opened, and the controller started, by the first ibdev
@@ -62,7 +61,6 @@ class Driver {
   Opener opener_;
   Reporter reporter_;
   StartupTimes times_;
-  int readsAhead_;
   std::unique_ptr<Controller> controller_;
   std::map<std::int32_t, Device> devices_;
   Status status_;

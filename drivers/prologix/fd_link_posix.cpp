@@ -36,7 +36,7 @@ bool FdLink::Await(short events, Clock::time_point deadline) {
   // Bytes that came before a hang-up are still read; the hang-up shows when
   // they are gone.
   if ((revents & events) != 0) return true;
-  if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw LinkError(Lost(0));
+  if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw LinkError(Lost(PendingError()));
   return false;
 }
 

@@ -28,6 +28,9 @@ class FdLink : public Link {
   // The message for a link that failed with `error`, or that the other end
   // closed (error 0).
   virtual std::string Lost(int error) const = 0;
+  // Why the link failed, when it shows only as an error condition: a
+  // socket's pending error; 0 where there is none to ask.
+  virtual int PendingError() const { return 0; }
 
   int fd() const { return fd_; }
 

@@ -62,4 +62,9 @@ std::optional<std::string> Ar488VersionIn(std::string_view line) {
 
 bool VersionBefore(std::string_view a, std::string_view b) { return VersionParts(a) < VersionParts(b); }
 
+bool DropsLineEndsWithoutEoi(std::string_view ar488Version) {
+  return !VersionBefore(ar488Version, kFirstAr488DroppingLineEnds) &&
+         VersionBefore(ar488Version, kFirstAr488KeepingLineEnds);
+}
+
 }  // namespace prologix

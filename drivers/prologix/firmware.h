@@ -38,6 +38,13 @@ struct Firmware {
 // never saw the end of what it was sent.
 inline constexpr std::string_view kFirstAr488WithEoiOnTheLastByte = "0.51.26";
 
+// AR488 0.51.26 to 0.51.28 skip CR, LF and ESC in the data they write
+// while ++eoi is 0; 0.51.29 sends them (AR488_GPIBbus.cpp, sendData(),
+// still holds the line that skipped them, commented out).
+inline constexpr std::string_view kFirstAr488DroppingLineEnds = "0.51.26";
+inline constexpr std::string_view kFirstAr488KeepingLineEnds = "0.51.29";
+bool DropsLineEndsWithoutEoi(std::string_view ar488Version);
+
 // An answer line as the controller meant it: without its line end, an
 // AR488's "> " prompts and the "AR488~RDY" it may print at start-up
 // without a line end of its own.

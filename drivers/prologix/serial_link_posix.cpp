@@ -7,11 +7,17 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #if defined(__linux__)
 #include <linux/serial.h>
@@ -42,9 +48,91 @@ std::string OwningGroup(const std::string& path) {
   return "dialout";
 }
 
+// The processes of this machine, as /proc shows them: their number and
+// name. Empty where there is no /proc.
+struct Process {
+  std::string pid;
+  std::string name;
+};
+
+std::vector<Process> OtherProcesses() {
+  std::vector<Process> found;
+  std::error_code error;
+  const std::string self = std::to_string(getpid());
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name)) found.push_back({pid, name});
+  }
+  return found;
+}
+
+// The processes other than this one that have `path` open.
+std::vector<Process> Holders(const std::string& path) {
+  std::vector<Process> holders;
+  std::error_code error;
+  const auto target = std::filesystem::canonical(path, error);
+  if (error) return holders;
+  for (const Process& process : OtherProcesses()) {
+    std::error_code listError;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + process.pid + "/fd", listError)) {
+      std::error_code linkError;
+      if (std::filesystem::read_symlink(fd.path(), linkError) == target) {
+        holders.push_back(process);
+        break;
+      }
+    }
+  }
+  return holders;
+}
+
+// Ubuntu and Mint ship brltty, whose udev rules claim CH340 USB serial
+// chips (those of many Arduino clones) for Braille displays: the port
+// never appears while it runs.
+bool BrlttyRuns() {
+  for (const Process& process : OtherProcesses()) {
+    if (process.name == "brltty") return true;
+  }
+  return false;
+}
+
+// A character device other than the memory devices (major 1: /dev/null,
+// /dev/zero and their kin, which every process may have open): what is
+// not a terminal after all is refused once opened.
+bool MayBeAPort(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode) && major(info.st_rdev) != 1;
+}
+
+std::string InUse(const std::string& path) {
+  const std::vector<Process> holders = Holders(path);
+  std::string named;
+  bool modemManager = false;
+  for (const Process& holder : holders) {
+    named += (named.empty() ? " (" : ", ") + holder.name + ", process " + holder.pid;
+    modemManager = modemManager || holder.name == "ModemManager";
+  }
+  if (!named.empty()) named += ')';
+  if (modemManager) {
+    return path + " is in use by another program" + named +
+           ": ModemManager tries every new serial port for a few seconds after it is plugged in: wait, then try "
+           "again";
+  }
+  return path + " is in use by another program" + named +
+         ": close it (a serial terminal, another copy of this program) and try again";
+}
+
 std::string OpenFailure(const std::string& path, int error) {
   switch (error) {
     case ENOENT:
+      if (BrlttyRuns()) {
+        return path +
+               " does not exist: brltty is running, and on Ubuntu and Mint it takes the CH340 USB serial chip of "
+               "many adapters for a Braille display: remove it (sudo apt remove brltty), then plug the GPIB adapter "
+               "in again";
+      }
       return path +
              " does not exist: plug in the GPIB adapter, or name its port in GPIB_PROLOGIX (USB adapters "
              "are listed under /dev/serial/by-id/)";
@@ -60,10 +148,7 @@ std::string OpenFailure(const std::string& path, int error) {
              group + "), then log out and log in again";
     }
     case EBUSY:
-    case EWOULDBLOCK:
-      return path +
-             " is in use by another program: close it (a serial terminal, another copy of this program) "
-             "and try again";
+    case EWOULDBLOCK: return InUse(path);
     case ENXIO:
     case ENODEV: return path + " has no device behind it: plug the GPIB adapter in again";
     default:
@@ -118,6 +203,11 @@ void AskForLowLatency(int fd) {
 
 std::unique_ptr<Link> OpenSerialLink(const Endpoint& endpoint) {
   const std::string& path = endpoint.path;
+  // A program that does not lock ports (ModemManager probing a port just
+  // plugged in) would mix its bytes into the conversation. Looked for
+  // before the port is opened: opening restarts most Arduinos, and the
+  // first question must follow at once (see Controller's StartupTimes).
+  if (MayBeAPort(path) && !Holders(path).empty()) throw LinkError(InUse(path));
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw LinkError(OpenFailure(path, errno));
   auto link = std::make_unique<SerialLink>(fd, endpoint.name);

@@ -18,6 +18,16 @@ namespace prologix {
 namespace {
 
 constexpr std::chrono::seconds kConnectLimit{3};
+// A pulled cable or a lost WiFi shows as bytes sent and never
+// acknowledged, which the system would retry for a quarter of an hour:
+// given up after this, about a read's own time-out. A controller that is
+// there acknowledges at once, even while its instrument is silent.
+constexpr unsigned kUnacknowledgedLimitMs = 1500;
+// While nothing is sent, the connection is probed after a second of
+// silence, then every second (the system's own: after two hours).
+constexpr int kKeepAliveIdleS = 1;
+constexpr int kKeepAliveIntervalS = 1;
+constexpr int kKeepAliveProbes = 2;
 
 class TcpLink final : public FdLink {
  public:
@@ -27,7 +37,18 @@ class TcpLink final : public FdLink {
   // No SIGPIPE when the controller has gone: the failure is reported.
   ssize_t SendSome(const char* bytes, std::size_t size) override { return send(fd(), bytes, size, MSG_NOSIGNAL); }
   ssize_t ReceiveSome(char* buffer, std::size_t size) override { return recv(fd(), buffer, size, 0); }
+  int PendingError() const override {
+    int error = 0;
+    socklen_t size = sizeof error;
+    getsockopt(fd(), SOL_SOCKET, SO_ERROR, &error, &size);
+    return error;
+  }
   std::string Lost(int error) const override {
+    if (error == ETIMEDOUT || error == EHOSTUNREACH || error == ENETUNREACH || error == ENETDOWN) {
+      return "the connection to " + Name() + " was lost: the network between this computer and the controller "
+             "stopped carrying it (" + std::strerror(error) +
+             "): check the cable, the WiFi or the Bluetooth link, that the controller is on, then try again";
+    }
     const std::string why = error == 0 ? "closed by the controller" : std::strerror(error);
     return "the connection to " + Name() + " was lost (" + why +
            "): check that the GPIB-ETHERNET controller is on and on the network, then try again";
@@ -68,6 +89,12 @@ int Connect(const addrinfo& address, Clock::time_point deadline, int& error) {
   const int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+#if defined(__linux__)
+  setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &kUnacknowledgedLimitMs, sizeof kUnacknowledgedLimitMs);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepAliveIdleS, sizeof kKeepAliveIdleS);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepAliveIntervalS, sizeof kKeepAliveIntervalS);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveProbes, sizeof kKeepAliveProbes);
+#endif
   return fd;
 }
 

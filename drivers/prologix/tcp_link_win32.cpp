@@ -3,6 +3,7 @@
 // at once.
 #define WIN32_LEAN_AND_MEAN
 #include <winsock2.h>
+#include <mstcpip.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>
@@ -15,6 +16,13 @@ namespace prologix {
 namespace {
 
 constexpr std::chrono::seconds kConnectLimit{3};
+// A pulled cable or a lost WiFi: bytes sent and never acknowledged are
+// given up after this many seconds (TCP_MAXRT, the socket option of that
+// number in Winsock), and a silent connection is probed every second
+// after a second (the system's own: two hours).
+constexpr DWORD kTcpMaxRetransmitOption = 5;
+constexpr DWORD kUnacknowledgedLimitS = 2;
+constexpr ULONG kKeepAliveMs = 1000;
 
 // Waits until `socket` can be read (or written) or `deadline` passes.
 bool Await(SOCKET socket, bool forWriting, Clock::time_point deadline, int& error) {
@@ -83,6 +91,12 @@ class TcpLink final : public Link {
 
  private:
   std::string Lost(int error) const {
+    if (error == WSAETIMEDOUT || error == WSAEHOSTUNREACH || error == WSAENETUNREACH || error == WSAENETDOWN ||
+        error == WSAENETRESET) {
+      return "the connection to " + name_ + " was lost: the network between this computer and the controller "
+             "stopped carrying it (" + SystemMessage(static_cast<unsigned long>(error)) +
+             "): check the cable, the WiFi or the Bluetooth link, that the controller is on, then try again";
+    }
     const std::string why = error == 0 ? "closed by the controller" : SystemMessage(static_cast<unsigned long>(error));
     return "the connection to " + name_ + " was lost (" + why +
            "): check that the GPIB-ETHERNET controller is on and on the network, then try again";
@@ -124,6 +138,11 @@ SOCKET Connect(const addrinfo& address, Clock::time_point deadline, int& error) 
   const BOOL on = TRUE;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
   setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
+  setsockopt(fd, IPPROTO_TCP, static_cast<int>(kTcpMaxRetransmitOption), reinterpret_cast<const char*>(&kUnacknowledgedLimitS),
+             sizeof kUnacknowledgedLimitS);
+  tcp_keepalive keepAlive{1, kKeepAliveMs, kKeepAliveMs};
+  DWORD returned = 0;
+  WSAIoctl(fd, SIO_KEEPALIVE_VALS, &keepAlive, sizeof keepAlive, nullptr, 0, &returned, nullptr, nullptr);
   return fd;
 }
 

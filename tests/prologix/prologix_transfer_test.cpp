@@ -6,8 +6,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,6 +107,22 @@ void At115200(EmulatorOptions& o) {
   o.model.bothWays = true;
 }
 void Latency16ms(EmulatorOptions& o) { o.model.usbLatency = std::chrono::milliseconds(16); }
+// Boards that restart when their port is opened; the sketch starts 20 ms
+// after the bootloader, an ESP32's 400 ms after its reset.
+void OnAMega(EmulatorOptions& o) {
+  At115200(o);
+  o.model.boot = prologix_emulator::Boot::kStk500v2;
+  o.model.greeting = false;
+  o.model.restartTime = std::chrono::milliseconds(20);
+}
+void OnAnEsp32(EmulatorOptions& o) {
+  At115200(o);
+  o.model.boot = prologix_emulator::Boot::kEsp32Rom;
+  o.model.greeting = false;
+  o.model.restartTime = std::chrono::milliseconds(400);
+}
+void AnswersEndInCr(EmulatorOptions& o) { o.model.crOnlyReplies = true; }
+void NamedAsAPrologix(EmulatorOptions& o) { o.model.versionText = "Prologix GPIB-USB Controller version 6.107"; }
 
 void PrintTo(const TransferCase& c, std::ostream* out) { *out << c.what; }
 
@@ -128,6 +147,7 @@ TEST_P(WholeTransfer, WritesTheSameFileAsTheSimulatedDriver) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), expected);
   EXPECT_EQ(emulator.counters().eepromWrites, 0);
+  EXPECT_EQ(emulator.counters().linesOutsideManual, 0);
   const auto log = emulator.BusLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), "local 14"), 1) << "address 14 is released once";
   EXPECT_EQ(std::count(log.begin(), log.end(), "local 15"), 1) << "address 15 is released once";
@@ -196,7 +216,35 @@ INSTANTIATE_TEST_SUITE_P(OptionsLocalesAndControllers, WholeTransfer,
                                                         EoiMode::kEndOfBlock,
                                                         Kind::kPrologixUsb,
                                                         Latency16ms,
-                                                        "2:5,3000:6"}),
+                                                        "2:5,3000:6"},
+                                           TransferCase{"raw, English, AR488 on a Mega, EOI every record",
+                                                        {"-r"},
+                                                        "en_US.UTF-8",
+                                                        Port::kPseudoTerminal,
+                                                        EoiMode::kEveryRecord,
+                                                        Kind::kAr488,
+                                                        OnAMega},
+                                           TransferCase{"scaled, French, AR488 on an ESP32, EOI at the end",
+                                                        {},
+                                                        "fr_FR.UTF-8",
+                                                        Port::kPseudoTerminal,
+                                                        EoiMode::kEndOfBlock,
+                                                        Kind::kAr488,
+                                                        OnAnEsp32},
+                                           TransferCase{"raw, French, clone answering with CR alone, EOI every record",
+                                                        {"-r"},
+                                                        "fr_FR.UTF-8",
+                                                        Port::kPseudoTerminal,
+                                                        EoiMode::kEveryRecord,
+                                                        Kind::kPrologixUsb,
+                                                        AnswersEndInCr},
+                                           TransferCase{"raw, English, AR488 named as a Prologix, EOI every record",
+                                                        {"-r"},
+                                                        "en_US.UTF-8",
+                                                        Port::kPseudoTerminal,
+                                                        EoiMode::kEveryRecord,
+                                                        Kind::kAr488,
+                                                        NamedAsAPrologix}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 class Failures : public ThroughAPrologixController {
@@ -219,6 +267,31 @@ TEST_F(Failures, AnInstrumentSilentFromAReadOnIsATimeOut) {
     ExpectTargetKept();
     const auto log = emulator.BusLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), "local 14"), 1);
+  }
+}
+
+// The recorder off, or its cable out, behind an adapter that answers: the
+// operator reads what the simulated driver's silent instrument gives,
+// word for word, and nothing that blames the adapter, even when an
+// earlier user left an AR488's longest time-out in its EEPROM.
+TEST_F(Failures, TheRecorderOffIsTheInstrumentsFault) {
+  sim.Set("GPIBSIM_FAIL_READ", "1");
+  const std::string reference = [&] {
+    const auto result = RunProcess({CLI_PATH, "-r", dir / "reference.txt"}, Environment{{"LD_LIBRARY_PATH", SIM_DIR}, {"LC_ALL", "C"}});
+    EXPECT_EQ(result.exitCode, 1);
+    return result.err;
+  }();
+  sim.Set("GPIBSIM_FAIL_READ", "");
+  for (const Kind kind : {Kind::kAr488, Kind::kPrologixUsb}) {
+    SCOPED_TRACE(kind == Kind::kAr488 ? "AR488" : "Prologix");
+    EmulatorOptions options = Options(EoiMode::kEveryRecord, Port::kPseudoTerminal, kind);
+    options.model.recorderOff = true;
+    options.model.saved.readTimeoutMs = kind == Kind::kAr488 ? 32000 : 3000;
+    Emulator emulator(options);
+    const auto result = RunCli({"-r", dir / "wave.txt"}, emulator.Port());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, reference);
+    ExpectTargetKept();
   }
 }
 
@@ -299,6 +372,65 @@ TEST_F(Failures, APortThatCannotBeOpenedSaysWhatToDo) {
                                  ? ", which only root may open: have a udev rule give it to the group dialout"
                                  : ": add your user to the group " + group + " (sudo adduser $USER " + group;
   EXPECT_EQ(result.err.rfind("libgpib-32.so: permission denied on " + emulator.Port() + advice, 0), 0u) << result.err;
+  ExpectTargetKept();
+}
+
+// A program that has the port open without locking it, as ModemManager
+// does while it probes a port just plugged in: its bytes would mix with
+// the conversation, so the port is refused, the program named.
+TEST_F(Failures, APortAnotherProgramHasOpenIsNamedWithThatProgram) {
+  Emulator emulator(Options(EoiMode::kEveryRecord, Port::kPseudoTerminal));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, emulator.Port().c_str(), O_RDWR | O_NOCTTY, 0);
+  char sleepPath[] = "/bin/sleep";
+  char seconds[] = "600";
+  char* const argv[] = {sleepPath, seconds, nullptr};
+  pid_t holder = 0;
+  ASSERT_EQ(posix_spawn(&holder, sleepPath, &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // Until the port is open in it.
+  const std::string stdinLink = "/proc/" + std::to_string(holder) + "/fd/0";
+  for (;;) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(stdinLink, error) == emulator.Port()) break;
+    ASSERT_EQ(waitpid(holder, nullptr, WNOHANG), 0) << "the holder ended";
+    sched_yield();
+  }
+  const auto result = RunCli({"-r", dir / "wave.txt"}, emulator.Port());
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err.rfind("libgpib-32.so: " + emulator.Port() + " is in use by another program (sleep, process " +
+                                 std::to_string(holder) + "): close it",
+                             0),
+            0u)
+      << result.err;
+  EXPECT_EQ(emulator.counters().lines, 0) << "nothing sent to a port another program reads";
+  ExpectTargetKept();
+}
+
+// brltty running, which on Ubuntu and Mint takes CH340 chips before their
+// port appears: a missing port is blamed on it, with what to do.
+TEST_F(Failures, AMissingPortWhileBrlttyRunsNamesBrltty) {
+  std::filesystem::copy_file("/bin/sleep", dir / "brltty");
+  const std::string program = dir / "brltty";
+  char seconds[] = "600";
+  char* const argv[] = {const_cast<char*>(program.c_str()), seconds, nullptr};
+  pid_t brltty = 0;
+  ASSERT_EQ(posix_spawn(&brltty, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  // Until it runs under its name.
+  const std::string commPath = "/proc/" + std::to_string(brltty) + "/comm";
+  while (ReadFileBytes(commPath) != "brltty\n") {
+    ASSERT_EQ(waitpid(brltty, nullptr, WNOHANG), 0) << "it ended";
+    sched_yield();
+  }
+  const auto result = RunCli({"-r", dir / "wave.txt"}, "/dev/ttyUSB-none");
+  kill(brltty, SIGKILL);
+  waitpid(brltty, nullptr, 0);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err.rfind("libgpib-32.so: /dev/ttyUSB-none does not exist: brltty is running", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find("sudo apt remove brltty"), std::string::npos) << result.err;
   ExpectTargetKept();
 }
 

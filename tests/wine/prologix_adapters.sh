@@ -18,13 +18,17 @@ printf 'port = COM7\r\n' >"$work/prologix.conf"
 failures=0
 
 # case NAME EXPECTED EMULATOR-OPTIONS..., where EXPECTED is "export", or
-# a line the run must print for a failure; GPIBSIM_ variables come from
-# the caller.
+# "silent" (the whole output the simulated driver gives when the recorder
+# is silent from the first sample), or a line the run must print for a
+# failure; GPIBSIM_ variables come from the caller.
 case_() {
   name=$1 expected=$2
   shift 2
   if [ "$expected" = export ]; then
     LC_ALL=C LD_LIBRARY_PATH="$linux_build/sim/lib" "$linux_build/cli/nicolet2081-cli" -r "$work/reference.txt"
+  elif [ "$expected" = silent ]; then
+    (cd "$work" && GPIBSIM_FAIL_READ=1 LC_ALL=C LD_LIBRARY_PATH="$linux_build/sim/lib" \
+      "$linux_build/cli/nicolet2081-cli" -r reference.txt >reference.log 2>&1)
   fi
   : >"$work/port"
   "$linux_build/tests/prologix/prologix_emulator" "$@" >"$work/port" &
@@ -39,6 +43,9 @@ case_() {
   wait "$emulator_pid" 2>/dev/null
   if [ "$expected" = export ]; then
     [ "$code" -eq 0 ] && cmp -s "$work/out.txt" "$work/reference.txt"
+  elif [ "$expected" = silent ]; then
+    [ "$code" -eq 1 ] && [ "$(cat "$work/out.txt")" = previous ] &&
+      [ "$(tr -d '\r' <"$work/out.log")" = "$(cat "$work/reference.log")" ]
   else
     [ "$code" -eq 1 ] && [ "$(cat "$work/out.txt")" = previous ] &&
       tr -d '\r' <"$work/out.log" | grep -qF "$expected"
@@ -71,4 +78,15 @@ case_ "an instrument that never ends its output" \
 GPIBSIM_FAIL_READ=7 case_ "a recorder silent from sample 7" '2-ibrd error  ibsta = $C100  iberr = 6' \
   --kind=ar488 --eoi=record
 case_ "an adapter unplugged during the samples" "GPIB-32.dll: COM7 went away" --eoi=record --drop-after-bytes=700
+# Boards that restart when the port opens, a clone's answers, a recorder
+# that is off behind an adapter an earlier user left at its longest
+# time-out.
+case_ "AR488 on a Mega, stk500v2" export --kind=ar488 --baud=115200 --eoi=record --boot=stk500v2 \
+  --restart-ms=20 --no-greeting
+case_ "AR488 on an Uno, optiboot" export --kind=ar488 --baud=115200 --eoi=block --boot=optiboot --restart-ms=20 \
+  --no-greeting
+case_ "AR488 on an ESP32, ROM banner" export --kind=ar488 --baud=115200 --eoi=block --boot=esp32 --restart-ms=400
+case_ "a clone answering with CR alone" export --cr-only --usb-latency-ms=1 --eoi=record
+case_ "AR488, the recorder off" silent --kind=ar488 --eoi=record --recorder-off --saved-read-tmo-ms=32000
+case_ "Prologix, the recorder off" silent --eoi=record --recorder-off --saved-read-tmo-ms=3000
 exit "$failures"

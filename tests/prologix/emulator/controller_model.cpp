@@ -72,6 +72,38 @@ constexpr Ar488Command kAr488Commands[] = {
     {"ver", 3},   {"verbose", 3},  {"xdiag", 3},
 };
 
+// The commands the Prologix manual lists (GPIB-USB 6.107, 8.1 to 8.22).
+constexpr const char* kPrologixCommands[] = {"addr", "auto",  "clr", "eoi",  "eos",         "eot_enable",
+                                             "eot_char", "ifc", "llo", "loc", "lon",        "mode",
+                                             "read", "read_tmo_ms", "rst", "savecfg", "spoll", "srq",
+                                             "status", "trg", "ver", "help"};
+
+// Reset start-up: the boards' low fuse 0xFF (the Arduino core's
+// boards.txt for the Uno, Nano and Mega) gives a crystal start-up of 16K
+// clocks and 65 ms, while which the processor hears nothing.
+constexpr std::chrono::milliseconds kResetStartUp{65};
+// optiboot.c, main(): watchdogConfig(WATCHDOG_1S) before the first byte;
+// verifySpace(): a byte that is not its protocol's end of command sets the
+// watchdog to 16 ms and waits for it, and the sketch then starts.
+constexpr std::chrono::milliseconds kOptibootWait{1000};
+constexpr std::chrono::milliseconds kOptibootGiveUp{16};
+// ATmegaBOOT_168.c: getch() gives up after MAX_TIME_COUNT (F_CPU>>4 for
+// the Nano's build in its Makefile: a million turns of its loop, about a
+// second), and main() starts the sketch at MAX_ERROR_COUNT (5) bytes it
+// does not know; at 57600 baud, bytes sent at 115200 are all unknown.
+constexpr std::chrono::milliseconds kAtmegaBootWait{1000};
+constexpr int kAtmegaBootErrors = 5;
+// stk500boot.c, main(): boot_timeout 20000 "should be about 1 second"
+// (BLINK_LED_WHILE_WAITING) before the first byte.
+constexpr std::chrono::milliseconds kStk500v2Wait{1000};
+// What an ESP32's ROM prints at 115200 baud on a power-on reset, as
+// Espressif's boot logs show it; what it hears meanwhile goes nowhere.
+constexpr std::string_view kEsp32Banner =
+    "ets Jun  8 2016 00:22:57\r\n\r\nrst:0x1 (POWERON_RESET),boot:0x13 (SPI_FAST_FLASH_BOOT)\r\n"
+    "configsip: 0, SPIWP:0xee\r\nclk_drv:0x00,q_drv:0x00,d_drv:0x00,cs0_drv:0x00,hd_drv:0x00,wp_drv:0x00\r\n"
+    "mode:DIO, clock div:1\r\nload:0x3fff0030,len:1184\r\nload:0x40078000,len:13260\r\n"
+    "load:0x40080400,len:3028\r\nentry 0x400805e4\r\n";
+
 // A Prologix's commands; one that needs controller mode does nothing in
 // device mode.
 constexpr const char* kPrologixControllerCommands[] = {"read", "clr", "loc", "trg", "spoll", "ifc", "llo", "srq"};
@@ -107,17 +139,71 @@ void ControllerModel::Open(Clock::time_point now) {
   printed_.clear();
   usb_.Reset(now);
   reading_ = false;
-  if (options_.restartTime.count() > 0) {
-    restarting_ = true;
-    restartEnds_ = now + options_.restartTime;
+  if (options_.restartTime.count() > 0 || options_.boot != Boot::kNone) {
     current_ = saved_;
     verbose_ = false;
   }
+  if (options_.boot == Boot::kNone) {
+    if (options_.restartTime.count() > 0) {
+      restarting_ = true;
+      restartEnds_ = now + options_.restartTime;
+    }
+    return;
+  }
+  booting_ = true;
+  bootBytes_ = 0;
+  resetEnds_ = now + kResetStartUp;
+  switch (options_.boot) {
+    case Boot::kOptiboot: bootEnds_ = resetEnds_ + kOptibootWait; break;
+    case Boot::kAtmegaBoot: bootEnds_ = resetEnds_ + kAtmegaBootWait; break;
+    case Boot::kStk500v2: bootEnds_ = resetEnds_ + kStk500v2Wait; break;
+    default:
+      bootEnds_ = now + options_.restartTime;
+      Print(kEsp32Banner);
+      break;
+  }
+}
+
+// A byte from the host while the bootloader holds the port: it never
+// reaches the sketch, and may keep the bootloader longer.
+void ControllerModel::BootByte(Clock::time_point now) {
+  if (now < resetEnds_) return;
+  ++counters_.bytesToBootloader;
+  ++bootBytes_;
+  switch (options_.boot) {
+    case Boot::kOptiboot:
+      if (bootBytes_ == 2) bootEnds_ = now + kOptibootGiveUp;
+      break;
+    case Boot::kAtmegaBoot:
+      bootEnds_ = bootBytes_ >= kAtmegaBootErrors ? now : now + kAtmegaBootWait;
+      break;
+    case Boot::kStk500v2:
+      // recchar_timeout() starts counting again at every byte.
+      bootEnds_ = now + options_.stk500v2Quiet;
+      break;
+    default: break;
+  }
+}
+
+void ControllerModel::EndOfBoot(Clock::time_point now) {
+  booting_ = false;
+  if (options_.boot == Boot::kEsp32Rom) {
+    restarting_ = true;
+    restartEnds_ = now;
+    return;
+  }
+  restarting_ = true;
+  restartEnds_ = now + options_.restartTime;
 }
 
 void ControllerModel::Receive(std::string_view bytes, Clock::time_point now) {
   CountLinkTime(now, true);
   if (hung_ || options_.kind == Kind::kMute) return;
+  if (booting_ && now >= bootEnds_) EndOfBoot(bootEnds_);
+  if (booting_) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) BootByte(now);
+    return;
+  }
   if (restarting_ && now < restartEnds_) return;
   if (options_.kind == Kind::kEcho) {
     Print(bytes);
@@ -152,7 +238,7 @@ void ControllerModel::TakeArrivals(Clock::time_point now) {
 }
 
 bool ControllerModel::Busy(Clock::time_point now, bool linkIdle) const {
-  return !arriving_.empty() || !waiting_.empty() || lineReady_ || now < busyUntil_ || restarting_ ||
+  return !arriving_.empty() || !waiting_.empty() || lineReady_ || now < busyUntil_ || restarting_ || booting_ ||
          (reading_ && linkIdle) || !printed_.empty() || !usb_.Empty();
 }
 
@@ -164,6 +250,7 @@ void ControllerModel::CountLinkTime(Clock::time_point now, bool linkIdle) {
 
 Clock::time_point ControllerModel::NextEvent(bool linkIdle) const {
   auto next = Clock::time_point::max();
+  if (booting_) next = bootEnds_;
   if (restarting_) next = restartEnds_;
   if (!arriving_.empty()) next = std::min(next, arriving_.front().at);
   if (!hung_ && !reading_ && (lineReady_ || !waiting_.empty())) next = std::min(next, busyUntil_);
@@ -178,6 +265,8 @@ Clock::time_point ControllerModel::NextEvent(bool linkIdle) const {
 
 void ControllerModel::Run(Clock::time_point now, std::string& out, bool linkIdle) {
   CountLinkTime(now, linkIdle);
+  if (booting_ && now >= bootEnds_) EndOfBoot(bootEnds_);
+  if (booting_) return Drain(now, out, linkIdle);
   if (restarting_) {
     if (now < restartEnds_) return;
     restarting_ = false;
@@ -265,10 +354,23 @@ void ControllerModel::Execute(const std::string& line, bool command, Clock::time
 
 void ControllerModel::SendToInstrument(const std::string& data, Clock::time_point now) {
   static constexpr const char* kTerminators[] = {"\r\n", "\r", "\n", ""};
-  const std::string bytes = data + kTerminators[std::clamp(current_.eos, 0, 3)];
+  std::string kept = data;
+  // 0.51.26 to 0.51.28 skipped CR, LF and ESC in the data they sent without
+  // EOI (AR488_GPIBbus.cpp, sendData(): the line that did so is still
+  // there, commented out).
+  const int version = VersionNumber(options_.firmware);
+  if (IsAr488() && current_.eoi == 0 && version >= 5126 && version < 5129) {
+    std::erase_if(kept, [](char c) { return c == kCr || c == kLf || c == kEsc; });
+  }
+  const std::string bytes = kept + kTerminators[std::clamp(current_.eos, 0, 3)];
   // AR488 before 0.51.26 raised EOI after its last byte, with no byte.
   const bool lateEoi = IsAr488() && VersionNumber(options_.firmware) < 5126;
   const bool eoi = current_.eoi == 1 && !lateEoi;
+  if (options_.recorderOff) {
+    busyUntil_ = now + std::chrono::milliseconds(current_.readTimeoutMs);
+    busLog_.push_back("listen " + std::to_string(current_.address) + ": no handshake");
+    return;
+  }
   bus_.Listen(current_.address, bytes, eoi);
   busLog_.push_back("listen " + std::to_string(current_.address) + " " + Hex(bytes) + (eoi ? " EOI" : "") +
                     (current_.eoi == 1 && lateEoi ? " then EOI alone" : ""));
@@ -285,6 +387,12 @@ void ControllerModel::Command(std::string_view name, std::string_view parameters
     const int mode = current_.mode == 1 ? 2 : 1;
     if (known == std::end(kAr488Commands) || (known->modes & mode) == 0) return Reply("Unrecognized command");
   }
+  if (!IsAr488()) {
+    const bool listed = std::find(std::begin(kPrologixCommands), std::end(kPrologixCommands), name) !=
+                        std::end(kPrologixCommands);
+    if (!listed || ((name == "ver" || name == "help") && !parameters.empty())) ++counters_.linesOutsideManual;
+  }
+  if (name == "help") return Help();
   if (name == "ver") {
     if (!IsAr488() && !parameters.empty() && !options_.prologixAnswersVerWithParameters) return;
     return Reply(Version(strncasecmp(std::string(parameters).c_str(), "real", 3) == 0));
@@ -325,6 +433,13 @@ bool ControllerModel::ControllerCommand(std::string_view name, std::string_view 
   if (!known) return false;
   if (current_.mode != 1) return true;
   const std::string address = std::to_string(current_.address);
+  if (options_.recorderOff && name != "ifc" && name != "srq") {
+    // AR488_GPIBbus.cpp, writeByte(): the first command byte waits
+    // ++read_tmo_ms for a listener's handshake, and the command gives up.
+    busyUntil_ = now + std::chrono::milliseconds(current_.readTimeoutMs);
+    busLog_.push_back(std::string(name) + " " + address + ": no handshake in " + std::to_string(current_.readTimeoutMs) + " ms");
+    return true;
+  }
   if (name == "read") {
     if (IsAr488() && (current_.eoi == 1 || parameters == "eoi")) return StartRead(ReadEnd::kEoi, 0, now), true;
     if (parameters.empty()) return StartRead(IsAr488() ? ReadEnd::kTerminator : ReadEnd::kTimeout, 0, now), true;
@@ -396,6 +511,21 @@ void ControllerModel::Changed() {
   ++counters_.eepromWrites;
 }
 
+// AR488.ino, help_h(): "++", the name, ':', " [", its kind and "]", then
+// the rest of its line of cmdHelp, which ends in LF alone. A Prologix's
+// list is not shown in its manual: one line a command here, or nothing.
+void ControllerModel::Help() {
+  if (IsAr488()) {
+    for (const char* line : {"++addr: [P] Display/set device address\n", "++auto: [P] Automatically request talk and read response\n",
+                             "++ver: [P] Display firmware version\n", "++id: [C] Show interface ID information - see also: 'id name'; 'id serial'; 'id verstr'\n"}) {
+      Print(line);
+    }
+    return;
+  }
+  if (!options_.prologixAnswersHelp) return;
+  for (const char* command : kPrologixCommands) Reply(std::string("++") + command);
+}
+
 void ControllerModel::StartRead(ReadEnd end, int character, Clock::time_point now) {
   reading_ = true;
   readEnd_ = end;
@@ -428,6 +558,7 @@ std::size_t ControllerModel::StepRead(Clock::time_point now) {
       break;
     }
     bus_.Take();
+    if (current_.address == RecorderOnBus::kDataAddress) ++counters_.busBytesTaken;
     ++taken;
     waitingSince_ = now;
     Print(std::string_view(reinterpret_cast<const char*>(&byte->value), 1));
@@ -461,7 +592,7 @@ void ControllerModel::Print(std::string_view text) {
 
 void ControllerModel::Reply(std::string_view text) {
   Print(text);
-  Print("\r\n");
+  Print(options_.crOnlyReplies && !IsAr488() ? "\r" : "\r\n");
 }
 
 // Printed bytes go on the link at its pace, then through the USB chip;

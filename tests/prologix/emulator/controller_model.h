@@ -41,6 +41,15 @@ struct Settings {
   int flags = 0;         // AR488's ++flags: 1 "AR488~RDY", 2 "Read^OK", 4 "Send^OK"
 };
 
+// What runs first on a board that restarts when its port is opened.
+enum class Boot {
+  kNone,        // nothing: the sketch starts after `restartTime`, deaf meanwhile
+  kOptiboot,    // an Uno, a new Nano
+  kAtmegaBoot,  // an old Nano clone: ATmegaBOOT at 57600 baud
+  kStk500v2,    // a Mega 2560
+  kEsp32Rom,    // an ESP32 on a USB serial chip: the ROM prints its banner
+};
+
 struct ModelOptions {
   Kind kind = Kind::kPrologixUsb;
   // What an earlier user left in the controller's EEPROM (the defaults
@@ -60,6 +69,18 @@ struct ModelOptions {
   std::chrono::microseconds usbLatency{0};
   // An Arduino restarts when its port is opened, and hears nothing meanwhile.
   std::chrono::milliseconds restartTime{0};
+  // With a bootloader, `restartTime` is the sketch's own start once the
+  // bootloader hands over (the ESP32's: from the reset on).
+  Boot boot = Boot::kNone;
+  // stk500v2, once a byte came: how long the host must stay silent before
+  // it starts the sketch (recchar_timeout(): F_CPU/2 turns of a loop of
+  // some ten cycles, seconds on a 16 MHz Mega; not measured).
+  std::chrono::milliseconds stk500v2Quiet{5000};
+  // A Prologix clone whose answers end in CR alone.
+  bool crOnlyReplies = false;
+  // Prologix: whether ++help lists the commands (the manual: it prints
+  // them, in a form it does not give) or says nothing.
+  bool prologixAnswersHelp = true;
 
   // Prologix: whether a byte from the host stops a read under way. The
   // manual does not say; the driver must be right either way.
@@ -89,6 +110,10 @@ struct ModelOptions {
   // Stops answering anything at the first data line from the host, which
   // it does not send on: a controller that has hung.
   bool hangsAtData = false;
+  // The recorder is off or its cable out: no device on the bus answers a
+  // handshake, so every command that addresses it waits the whole
+  // ++read_tmo_ms for its first byte and gives up.
+  bool recorderOff = false;
 };
 
 struct Counters {
@@ -102,6 +127,13 @@ struct Counters {
   std::int64_t hostBytesLost = 0;
   // The most host bytes that waited in the controller at once.
   std::int64_t mostBytesWaiting = 0;
+  // Bytes the controller took from the instrument at the data address.
+  std::int64_t busBytesTaken = 0;
+  // Lines sent to a Prologix that its manual does not allow: a command it
+  // does not list, ++ver with a parameter.
+  std::int64_t linesOutsideManual = 0;
+  // Lines sent while the board's bootloader held the port.
+  std::int64_t bytesToBootloader = 0;
   // The time the controller and its link were at work (bytes on their way
   // either way, a command or a read under way): what a transfer takes when
   // the host answers at once.
@@ -154,6 +186,9 @@ class ControllerModel {
   void Reply(std::string_view text);
   void Drain(Clock::time_point now, std::string& out, bool linkIdle);
   std::string Version(bool real) const;
+  void BootByte(Clock::time_point now);
+  void EndOfBoot(Clock::time_point now);
+  void Help();
 
   ModelOptions options_;
   RecorderOnBus& bus_;
@@ -165,6 +200,12 @@ class ControllerModel {
 
   Clock::time_point restartEnds_{};
   bool restarting_ = false;
+  // The bootloader holds the port until bootEnds_; bytes before
+  // resetEnds_ come while the processor is still held in reset.
+  bool booting_ = false;
+  Clock::time_point resetEnds_{};
+  Clock::time_point bootEnds_{};
+  int bootBytes_ = 0;
   bool hung_ = false;
 
   // Host bytes on their way, then waiting in the controller.

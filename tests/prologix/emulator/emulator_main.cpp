@@ -11,6 +11,9 @@
 //                     [--firmware=VERSION] [--version-text=TEXT] [--verbose]
 //                     [--flags=N] [--hang-at-data]
 //                     [--drop-after-bytes=N]
+//                     [--boot=optiboot|atmegaboot|stk500v2|esp32]
+//                     [--stk500v2-quiet-ms=N] [--cr-only] [--recorder-off]
+//                     [--no-greeting] [--saved-read-tmo-ms=N]
 //
 // --baud paces bytes both ways as a serial line of that rate does, ten
 // bits a byte.
@@ -102,6 +105,29 @@ EmulatorOptions Parse(int argc, char** argv) {
       options.model.saved.flags = static_cast<int>(number());
     } else if (argument == "--hang-at-data") {
       options.model.hangsAtData = true;
+    } else if (Value(argument, "--boot=", value)) {
+      using prologix_emulator::Boot;
+      if (value == "optiboot") {
+        options.model.boot = Boot::kOptiboot;
+      } else if (value == "atmegaboot") {
+        options.model.boot = Boot::kAtmegaBoot;
+      } else if (value == "stk500v2") {
+        options.model.boot = Boot::kStk500v2;
+      } else if (value == "esp32") {
+        options.model.boot = Boot::kEsp32Rom;
+      } else {
+        Usage(argv[i]);
+      }
+    } else if (Value(argument, "--stk500v2-quiet-ms=", value)) {
+      options.model.stk500v2Quiet = std::chrono::milliseconds(number());
+    } else if (argument == "--no-greeting") {
+      options.model.greeting = false;
+    } else if (Value(argument, "--saved-read-tmo-ms=", value)) {
+      options.model.saved.readTimeoutMs = static_cast<int>(number());
+    } else if (argument == "--cr-only") {
+      options.model.crOnlyReplies = true;
+    } else if (argument == "--recorder-off") {
+      options.model.recorderOff = true;
     } else if (Value(argument, "--restart-ms=", value)) {
       options.model.restartTime = std::chrono::milliseconds(number());
     } else if (Value(argument, "--round-trip-us=", value)) {
