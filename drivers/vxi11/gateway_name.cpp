@@ -22,13 +22,19 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
+// The parts between "::", an IPv6 host in brackets kept whole.
 std::vector<std::string_view> SplitOnDoubleColon(std::string_view text) {
   std::vector<std::string_view> parts;
   for (;;) {
-    const auto at = text.find("::");
+    const auto closing = !text.empty() && text.front() == '[' ? text.find(']') : std::string_view::npos;
+    const auto at = text.find("::", closing == std::string_view::npos ? 0 : closing);
     parts.push_back(text.substr(0, at));
     if (at == std::string_view::npos) return parts;
     text.remove_prefix(at + 2);
+    if (text.empty()) {
+      parts.push_back(text);
+      return parts;
+    }
   }
 }
 

@@ -49,7 +49,7 @@ inline constexpr std::int32_t kReasonRequestCount = 0x1;
 inline constexpr std::int32_t kReasonTermChar = 0x2;
 inline constexpr std::int32_t kReasonEnd = 0x4;
 
-// Device_ErrorCode values, from the VXI-11 standard's table of error codes.
+// Device_ErrorCode values (VXI-11 B.5, the table of error codes).
 enum ErrorCode : std::int32_t {
   kNoError = 0,
   kSyntaxError = 1,
