@@ -6,7 +6,7 @@
 
 #include "drivers/gpib-adapter/adapter_message.h"
 #include "drivers/gpib-adapter/prologix_port.h"
-#include "drivers/gpib-adapter/vxi11_setting.h"
+#include "drivers/vxi11/gateway_setting.h"
 
 namespace gpib_adapter {
 
@@ -84,7 +84,12 @@ BackendChoice ChooseBackend() {
   // and no serial port opened beside it.
   {
     const PrologixPorts ports;
-    const GatewaySetting gateway = NamedGateway(ports.Files());
+    const auto variable = [](const char* name) {
+      const char* value = std::getenv(name);
+      return std::string(value != nullptr ? value : "");
+    };
+    const vxi11::GatewaySetting gateway =
+        vxi11::NamedGateway(variable(vxi11::kGatewayVariable), variable(vxi11::kLockWaitVariable), ports.Files());
     if (gateway.named) {
       if (gateway.gateway) return {OpenVxi11(*gateway.gateway, gateway.options), {}};
       Tell(gateway.problem);

@@ -1,25 +1,13 @@
-#include "drivers/gpib-adapter/vxi11_setting.h"
+#include "drivers/vxi11/gateway_setting.h"
 
 #include <charconv>
-#include <cstdlib>
 
-namespace gpib_adapter {
+namespace vxi11 {
 
-namespace {
-
-constexpr char kGatewayVariable[] = "GPIB_VXI11";
-constexpr char kLockWaitVariable[] = "GPIB_VXI11_LOCK_WAIT";
-
-std::string Variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-}  // namespace
-
-GatewaySetting NamedGateway(const std::vector<prologix::Settings>& files) {
+GatewaySetting NamedGateway(const std::string& gatewayVariable, const std::string& lockWaitVariable,
+                            const std::vector<prologix::Settings>& files) {
   GatewaySetting setting;
-  std::string text = Variable(kGatewayVariable);
+  std::string text = gatewayVariable;
   std::string source = kGatewayVariable;
   if (text.empty()) {
     for (const auto& file : files) {
@@ -33,12 +21,12 @@ GatewaySetting NamedGateway(const std::vector<prologix::Settings>& files) {
   if (text.empty()) return setting;
   setting.named = true;
   std::string problem;
-  setting.gateway = vxi11::ParseGatewayName(text, problem);
+  setting.gateway = ParseGatewayName(text, problem);
   if (!setting.gateway) {
     setting.problem = source + " names no LAN/GPIB gateway: " + problem + "; correct it, then try again.";
     return setting;
   }
-  if (const std::string wait = Variable(kLockWaitVariable); !wait.empty()) {
+  if (const std::string& wait = lockWaitVariable; !wait.empty()) {
     int seconds = 0;
     const auto [end, error] = std::from_chars(wait.data(), wait.data() + wait.size(), seconds);
     if (error != std::errc() || end != wait.data() + wait.size() || seconds < 0) {
@@ -59,4 +47,4 @@ GatewaySetting NamedGateway(const std::vector<prologix::Settings>& files) {
   return setting;
 }
 
-}  // namespace gpib_adapter
+}  // namespace vxi11
