@@ -100,6 +100,18 @@ struct Options {
   prologix_emulator::AfterOutput after = prologix_emulator::AfterOutput::kTalksOn;
   // create_link's maxRecvSize: the largest device_write data it takes.
   std::uint32_t maxRecvSize = 1024;
+  // What the VXI-11 texts leave to the gateway, each a setting so that the
+  // client is tested both ways:
+  // - the error of a write (or a clear, trigger or serial poll) to an
+  //   address where no device listens: 17 (I/O error: nobody took the
+  //   bytes) or 15 (I/O timeout: the handshake never completed);
+  std::int32_t absentDeviceError = 17;
+  // - create_link's error for an interface name the gateway does not have:
+  //   3 (device not accessible) or 1 (syntax error);
+  std::int32_t unknownInterfaceError = 3;
+  // - whether a read that times out after some bytes came returns those
+  //   bytes with error 15, or none.
+  bool partialDataOnTimeout = true;
   // Whether create_intr_chan is accepted (a gateway may have no interrupt
   // channel: it answers error 8, operation not supported).
   bool interruptChannel = false;
@@ -120,6 +132,7 @@ struct Counters {
   std::int64_t linksOpen = 0;     // created and not destroyed, nor lost with their connection
   std::int64_t locksHeld = 0;     // by links of real clients
   std::int64_t aborts = 0;        // device_abort calls that ended a call under way
+  std::int64_t waiting = 0;       // calls now waiting for a lock, the instrument or a time-out
   std::int64_t bytesRead = 0;     // device_read data sent to clients
   std::int64_t bytesWritten = 0;  // device_write data taken from clients
 };
