@@ -167,7 +167,8 @@ bool Driver::Connect() {
   }
   if (client_) return true;
   try {
-    client_ = std::make_unique<CoreClient>(gateway_.host, options_.portmapperPort, options_.connectLimit);
+    client_ = std::make_unique<CoreClient>(gateway_.host, options_.portmapperPort, options_.connectLimit,
+                                           options_.replyMargin);
     return true;
   } catch (const GatewayError& error) {
     GatewayFailed(error, nullptr, "create_link");
