@@ -1,6 +1,7 @@
 #include "drivers/vxi11/driver.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "drivers/prologix/timeout_code.h"
@@ -72,6 +73,9 @@ std::int32_t Driver::Set(Status status, Problem problem, std::string line) {
   status_ = status;
   problem_ = problem;
   problemLine_ = std::move(line);
+  // A line may start with a name of the gateway's: a sentence still starts
+  // with a capital.
+  if (!problemLine_.empty()) problemLine_[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problemLine_[0])));
   return status.ibsta;
 }
 

@@ -246,7 +246,7 @@ TEST_F(Vxi11Driver, NamesWhatIsWrongWithTheGatewayItself) {
       {"unknown host", false, {}, {"no-such-gateway.invalid", "gpib0"}, kData, gpib::kEdvr, Problem::kHostUnknown,
        "no-such-gateway.invalid is unknown"},
       {"no route", false, {}, {"192.0.2.1", "gpib0"}, kData, gpib::kEdvr, Problem::kNoRoute,
-       "the gateway 192.0.2.1 cannot be reached"},
+       "The gateway 192.0.2.1 cannot be reached"},
       {"nothing on port 111", false, {}, Local(), kData, gpib::kEdvr, Problem::kNoPortmapper,
        "Nothing answers on port 111"},
       {"no VXI-11 service", true, unregistered, Local(), kData, gpib::kEdvr, Problem::kNoService,
