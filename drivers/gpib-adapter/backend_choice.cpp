@@ -6,6 +6,7 @@
 
 #include "drivers/gpib-adapter/adapter_message.h"
 #include "drivers/gpib-adapter/prologix_port.h"
+#include "drivers/vxi11/gateway_setting.h"
 
 namespace gpib_adapter {
 
@@ -79,6 +80,22 @@ BackendChoice OnlyPrologix() {
 }  // namespace
 
 BackendChoice ChooseBackend() {
+  // A gateway the operator named is the one meant: no card driver is loaded
+  // and no serial port opened beside it.
+  {
+    const PrologixPorts ports;
+    const auto variable = [](const char* name) {
+      const char* value = std::getenv(name);
+      return std::string(value != nullptr ? value : "");
+    };
+    const vxi11::GatewaySetting gateway =
+        vxi11::NamedGateway(variable(vxi11::kGatewayVariable), variable(vxi11::kLockWaitVariable), ports.Files());
+    if (gateway.named) {
+      if (gateway.gateway) return {OpenVxi11(*gateway.gateway, gateway.options), {}};
+      Tell(gateway.problem);
+      return {nullptr, gateway.problem};
+    }
+  }
   const char* value = std::getenv(kVariable);
   const std::string chosen = value != nullptr ? value : "";
   if (chosen == kPrologixChoice) return OnlyPrologix();

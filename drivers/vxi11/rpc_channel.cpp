@@ -1,0 +1,65 @@
+#include "drivers/vxi11/rpc_channel.h"
+
+#include <algorithm>
+
+namespace vxi11 {
+
+namespace {
+
+// How long a reply may still take once the call was aborted: the gateway
+// answers an aborted call at once (VXI-11 B.6, device_abort).
+constexpr std::chrono::seconds kAfterAbort{2};
+constexpr std::size_t kReceiveChunk = 64 * 1024;
+
+}  // namespace
+
+RpcChannel::RpcChannel(std::unique_ptr<Connection> connection, std::uint32_t firstXid)
+    : connection_(std::move(connection)), xid_(firstXid), buffer_(kReceiveChunk, '\0') {}
+
+void RpcChannel::Fail(CallError::Kind kind, const std::string& what, Reply::Kind replyKind) {
+  connection_.reset();
+  throw CallError(kind, what, replyKind);
+}
+
+std::string RpcChannel::Call(std::uint32_t program, std::uint32_t version, std::uint32_t procedure,
+                             std::string_view arguments, Clock::time_point deadline, std::size_t replyLimit,
+                             const Abort& abort) {
+  if (!connection_) throw CallError(CallError::Kind::kLost, "the connection was lost before");
+  const std::uint32_t xid = ++xid_;
+  RecordAssembler assembler(replyLimit);
+  try {
+    connection_->Send(CallRecord(xid, program, version, procedure, arguments), deadline);
+    std::string_view pending = early_;
+    bool aborted = false;
+    while (assembler.state() == RecordAssembler::State::kPartial) {
+      if (pending.empty()) {
+        const Received received = connection_->Receive(buffer_.data(), buffer_.size(), deadline);
+        if (received.count == 0) {
+          const bool overdue = !received.interrupted;
+          if (!aborted && abort) {
+            aborted = abort();
+            if (aborted) deadline = std::max(deadline, Clock::now() + kAfterAbort);
+            continue;
+          }
+          if (overdue) Fail(CallError::Kind::kNoAnswer, "no answer came in time");
+          continue;
+        }
+        pending = std::string_view(buffer_.data(), received.count);
+      }
+      pending.remove_prefix(assembler.Feed(pending));
+    }
+    early_ = std::string(pending);
+  } catch (const NetError& error) {
+    Fail(error.failure() == NetFailure::kTimedOut ? CallError::Kind::kNoAnswer : CallError::Kind::kLost,
+         error.what());
+  }
+  if (assembler.state() == RecordAssembler::State::kTooLong) {
+    Fail(CallError::Kind::kTooLong, "its answer is longer than " + std::to_string(replyLimit) + " bytes");
+  }
+  const Reply reply = ParseReply(assembler.Record(), xid);
+  if (reply.kind != Reply::Kind::kSuccess) Fail(CallError::Kind::kBadReply, ReplyProblem(reply), reply.kind);
+  const std::size_t header = assembler.Record().size() - reply.results.size();
+  return assembler.Record().substr(header);
+}
+
+}  // namespace vxi11
