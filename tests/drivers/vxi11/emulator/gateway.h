@@ -112,6 +112,10 @@ struct Options {
   //   address where no device listens: 17 (I/O error: nobody took the
   //   bytes) or 15 (I/O timeout: the handshake never completed);
   std::int32_t absentDeviceError = 17;
+  // - whether create_link already refuses an address where no device
+  //   answers (0: the link is made, as GPIB addresses are not probed; or
+  //   the error, 3 or 21, a gateway that polls the bus first gives);
+  std::int32_t absentDeviceLinkError = 0;
   // - create_link's error for an interface name the gateway does not have:
   //   3 (device not accessible) or 1 (syntax error);
   std::int32_t unknownInterfaceError = 3;

@@ -10,7 +10,8 @@
 //                  [--after=talk|silent] [--max-recv-size=N]
 //                  [--no-core-service] [--interrupt-channel]
 //                  [--locked-by-other[=MS]] [--latency-us=N]
-//                  [--absent-device-error=N] [--unknown-interface-error=N]
+//                  [--absent-device-error=N] [--absent-device-link-error=N]
+//                  [--unknown-interface-error=N]
 //                  [--no-partial-data-on-timeout] [--alias=NAME=DEVICE]...
 //                  [--fault=CALL:NTH:KIND[:ERROR]]... [--log]
 //
@@ -145,6 +146,8 @@ Options Parse(int argc, char** argv) {
       options.latency = std::chrono::microseconds(Number(value, argument));
     } else if (Value(argument, "--absent-device-error=", value)) {
       options.absentDeviceError = static_cast<std::int32_t>(Number(value, argument));
+    } else if (Value(argument, "--absent-device-link-error=", value)) {
+      options.absentDeviceLinkError = static_cast<std::int32_t>(Number(value, argument));
     } else if (Value(argument, "--unknown-interface-error=", value)) {
       options.unknownInterfaceError = static_cast<std::int32_t>(Number(value, argument));
     } else if (argument == "--no-partial-data-on-timeout") {

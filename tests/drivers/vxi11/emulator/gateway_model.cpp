@@ -265,6 +265,8 @@ std::int32_t GatewayModel::CreateLink(Lock& lock, int channel, XdrReader& args, 
   if (fields.size() > 3 || (fields.size() >= 2 && !ParseAddress(fields[1], link.primary)) ||
       (fields.size() == 3 && !ParseAddress(fields[2], link.secondary)))
     return kInvalidAddress;
+  if (link.primary >= 0 && !DevicePresent(link) && options_.absentDeviceLinkError != kNoError)
+    return options_.absentDeviceLinkError;
 
   link.lid = nextLid_++;
   const bool firstToRecorder =
