@@ -10,9 +10,6 @@ namespace vxi11 {
 
 namespace {
 
-// What a call may take beyond the time-outs it hands the gateway: the
-// network's round trip and the gateway's own work.
-constexpr std::chrono::seconds kReplyMargin{3};
 // The abort channel's call is short and must not hold up the interrupted
 // run for long.
 constexpr std::chrono::seconds kAbortLimit{1};
@@ -56,8 +53,9 @@ std::uint32_t FirstXid() {
 
 }  // namespace
 
-CoreClient::CoreClient(const std::string& host, std::uint16_t portmapperPort, Clock::duration connectLimit)
-    : host_(host), nextXid_(FirstXid()) {
+CoreClient::CoreClient(const std::string& host, std::uint16_t portmapperPort, Clock::duration connectLimit,
+                       Clock::duration replyMargin)
+    : host_(host), replyMargin_(replyMargin), nextXid_(FirstXid()) {
   const auto deadline = Clock::now() + connectLimit;
   std::uint32_t corePort = 0;
   // RFC 1833 3.2: PMAPPROC_GETPORT, on a connection of its own.
@@ -78,7 +76,8 @@ CoreClient::CoreClient(const std::string& host, std::uint16_t portmapperPort, Cl
   // Port 0: the program is not registered (RFC 1833 3.2).
   if (corePort == 0) throw GatewayError(Trouble::kNoService, "its portmapper knows no VXI-11 core channel");
   try {
-    core_ = std::make_unique<RpcChannel>(Connect(host, static_cast<std::uint16_t>(corePort), deadline), nextXid_);
+    core_ = std::make_unique<RpcChannel>(Connect(host, static_cast<std::uint16_t>(corePort), deadline), nextXid_,
+                                         std::min<Clock::duration>(replyMargin, std::chrono::seconds(2)));
   } catch (const NetError& error) {
     throw GatewayError(ConnectTrouble(error, false), error.what());
   }
@@ -91,7 +90,7 @@ std::string CoreClient::Call(Procedure procedure, std::string_view arguments, Cl
                              std::size_t replyLimit, const RpcChannel::Abort& abort) {
   try {
     return core_->Call(kCoreProgram, kVxiVersion, static_cast<std::uint32_t>(procedure), arguments,
-                       Clock::now() + wait + kReplyMargin, replyLimit, abort);
+                       Clock::now() + wait + replyMargin_, replyLimit, abort);
   } catch (const CallError& error) {
     throw GatewayError(CallTrouble(error), error.what());
   }

@@ -50,8 +50,11 @@ struct ReadAnswer {
 class CoreClient {
  public:
   // Asks the portmapper on `portmapperPort` of `host` where the core channel
-  // is, and connects to it; both within `connectLimit`. Throws GatewayError.
-  CoreClient(const std::string& host, std::uint16_t portmapperPort, Clock::duration connectLimit);
+  // is, and connects to it; both within `connectLimit`. A call's answer may
+  // take `replyMargin` beyond the time-outs it hands the gateway. Throws
+  // GatewayError.
+  CoreClient(const std::string& host, std::uint16_t portmapperPort, Clock::duration connectLimit,
+             Clock::duration replyMargin);
   ~CoreClient();
 
   CreateLinkResult CreateLink(std::string_view device, Milliseconds lockTimeout);
@@ -86,6 +89,7 @@ class CoreClient {
   static constexpr std::size_t kSmallReply = 4096;
 
   std::string host_;
+  Clock::duration replyMargin_;
   std::unique_ptr<RpcChannel> core_;
   std::unique_ptr<RpcChannel> abort_;
   std::uint16_t abortPort_ = 0;

@@ -1,6 +1,7 @@
 #include "drivers/vxi11/driver.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "drivers/prologix/timeout_code.h"
@@ -72,6 +73,9 @@ std::int32_t Driver::Set(Status status, Problem problem, std::string line) {
   status_ = status;
   problem_ = problem;
   problemLine_ = std::move(line);
+  // A line may start with a name of the gateway's: a sentence still starts
+  // with a capital.
+  if (!problemLine_.empty()) problemLine_[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problemLine_[0])));
   return status.ibsta;
 }
 
@@ -167,7 +171,8 @@ bool Driver::Connect() {
   }
   if (client_) return true;
   try {
-    client_ = std::make_unique<CoreClient>(gateway_.host, options_.portmapperPort, options_.connectLimit);
+    client_ = std::make_unique<CoreClient>(gateway_.host, options_.portmapperPort, options_.connectLimit,
+                                           options_.replyMargin);
     return true;
   } catch (const GatewayError& error) {
     GatewayFailed(error, nullptr, "create_link");

@@ -33,6 +33,9 @@ struct DriverOptions {
   Clock::duration connectLimit = std::chrono::seconds(5);
   // Where the portmapper listens: 111 on every gateway.
   std::uint16_t portmapperPort = kPortmapPort;
+  // How long a call's answer may take beyond the time-outs the call hands
+  // the gateway, before the call is aborted (then given 2 s more).
+  Clock::duration replyMargin = std::chrono::seconds(3);
 };
 
 // Why the last failed call failed, beyond its status: what the operator's

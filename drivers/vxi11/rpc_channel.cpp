@@ -6,15 +6,12 @@ namespace vxi11 {
 
 namespace {
 
-// How long a reply may still take once the call was aborted: the gateway
-// answers an aborted call at once (VXI-11 B.6, device_abort).
-constexpr std::chrono::seconds kAfterAbort{2};
 constexpr std::size_t kReceiveChunk = 64 * 1024;
 
 }  // namespace
 
-RpcChannel::RpcChannel(std::unique_ptr<Connection> connection, std::uint32_t firstXid)
-    : connection_(std::move(connection)), xid_(firstXid), buffer_(kReceiveChunk, '\0') {}
+RpcChannel::RpcChannel(std::unique_ptr<Connection> connection, std::uint32_t firstXid, Clock::duration afterAbort)
+    : connection_(std::move(connection)), xid_(firstXid), afterAbort_(afterAbort), buffer_(kReceiveChunk, '\0') {}
 
 void RpcChannel::Fail(CallError::Kind kind, const std::string& what, Reply::Kind replyKind) {
   connection_.reset();
@@ -38,7 +35,7 @@ std::string RpcChannel::Call(std::uint32_t program, std::uint32_t version, std::
           const bool overdue = !received.interrupted;
           if (!aborted && abort) {
             aborted = abort();
-            if (aborted) deadline = std::max(deadline, Clock::now() + kAfterAbort);
+            if (aborted) deadline = std::max(deadline, Clock::now() + afterAbort_);
             continue;
           }
           if (overdue) Fail(CallError::Kind::kNoAnswer, "no answer came in time");

@@ -42,7 +42,10 @@ class RpcChannel {
   // seconds to come.
   using Abort = std::function<bool()>;
 
-  RpcChannel(std::unique_ptr<Connection> connection, std::uint32_t firstXid);
+  // `afterAbort`: how long an aborted call's reply may still take; the
+  // gateway answers an aborted call at once (VXI-11 B.6, device_abort).
+  RpcChannel(std::unique_ptr<Connection> connection, std::uint32_t firstXid,
+             Clock::duration afterAbort = std::chrono::seconds(2));
 
   // The results of the call, after its reply's header. `replyLimit` bounds
   // the reply's record. Throws CallError.
@@ -57,6 +60,7 @@ class RpcChannel {
 
   std::unique_ptr<Connection> connection_;
   std::uint32_t xid_;
+  Clock::duration afterAbort_;
   // Bytes that came after the end of the last reply: none from a sound
   // peer, which answers one call at a time.
   std::string early_;
