@@ -13,7 +13,8 @@
 #    with it, a transfer of the installed program over COM7 mapped to the
 #    emulated controller's pseudo-terminal, then its uninstaller.
 # After 2., the 64-bit Prologix DLL over COM7 on each emulated controller
-# (tests/wine/prologix_adapters.sh).
+# (tests/wine/prologix_adapters.sh), and over the emulated VXI-11 gateway
+# (tests/drivers/vxi11/wine_gateway.sh).
 # Needs the Linux build in ${BUILD_DIR:-build} (scripts/build.sh).
 # Usage: test-windows.sh [build]   (build: the two Windows builds alone)
 set -eu
@@ -124,6 +125,12 @@ done
 # an AR488 whose reads nothing stops, a Prologix behind its USB chip's
 # latency timer, and the rest.
 tests/wine/prologix_adapters.sh "$linux_build" "$build64" "$wine64" || failures=$((failures + $?))
+# The same DLL over the emulated VXI-11 gateway, in a network namespace of
+# its own (port 111 there; skipped, 77, without root).
+vxi11_failures=0
+sh tests/drivers/vxi11/in_private_network.sh sh tests/drivers/vxi11/wine_gateway.sh "$linux_build" "$build64" \
+  "$wine64" || vxi11_failures=$?
+[ "$vxi11_failures" -eq 77 ] || failures=$((failures + vxi11_failures))
 
 # 3. The 32-bit build, the one users get (built with the 64-bit one, in 1.).
 # The driver entries are __stdcall with undecorated names, as the vendors'.

@@ -389,6 +389,20 @@ TEST_F(Vxi11Emulator, InterruptChannelRefusedOrAcceptedOncePerChannel) {
   }
 }
 
+// A gateway that polls the bus before it links: an absent address refused.
+TEST_F(Vxi11Emulator, NoDeviceAtTheAddressRefusedAtCreateLink) {
+  for (const std::int32_t error : {kDeviceNotAccessible, kInvalidAddress}) {
+    Options options;
+    options.absentDeviceLinkError = error;
+    Start(options);
+    auto core = Core();
+    EXPECT_EQ(core->CreateLink("gpib0,5").error, error);
+    EXPECT_EQ(core->CreateLink("gpib0,14").error, kNoError);
+    EXPECT_EQ(core->CreateLink("gpib0").error, kNoError);
+    gateway_->Stop();
+  }
+}
+
 // No device at the address: how a gateway answers is not said; both ways.
 TEST_F(Vxi11Emulator, NoDeviceAtTheAddress) {
   for (const std::int32_t absentError : {kIoError, kIoTimeout}) {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/prologix/emulator/recorder_on_bus.h"
@@ -90,6 +91,11 @@ struct Options {
   // The gateway's GPIB interface name, as create_link's device names it
   // ("gpib0", or an HP E2050A's "hpib").
   std::string interfaceName = "gpib0";
+  // Other names for devices, as {name, "gpib0,14"}: a test knob for a
+  // client that can only ask for one name (lxi-tools asks for "inst0",
+  // the name of a LAN instrument's own VXI-11 server). Matched as the
+  // interface name is, without regard to case.
+  std::vector<std::pair<std::string, std::string>> aliases;
   // The primary addresses where a device answers on the bus.
   std::vector<int> listeners = {prologix_emulator::RecorderOnBus::kDataAddress,
                                 prologix_emulator::RecorderOnBus::kCommandAddress};
@@ -106,6 +112,10 @@ struct Options {
   //   address where no device listens: 17 (I/O error: nobody took the
   //   bytes) or 15 (I/O timeout: the handshake never completed);
   std::int32_t absentDeviceError = 17;
+  // - whether create_link already refuses an address where no device
+  //   answers (0: the link is made, as GPIB addresses are not probed; or
+  //   the error, 3 or 21, a gateway that polls the bus first gives);
+  std::int32_t absentDeviceLinkError = 0;
   // - create_link's error for an interface name the gateway does not have:
   //   3 (device not accessible) or 1 (syntax error);
   std::int32_t unknownInterfaceError = 3;

@@ -10,10 +10,12 @@
 //                  [--after=talk|silent] [--max-recv-size=N]
 //                  [--no-core-service] [--interrupt-channel]
 //                  [--locked-by-other[=MS]] [--latency-us=N]
-//                  [--absent-device-error=N] [--unknown-interface-error=N]
-//                  [--no-partial-data-on-timeout]
-//                  [--fault=CALL:NTH:KIND[:ERROR]]...
+//                  [--absent-device-error=N] [--absent-device-link-error=N]
+//                  [--unknown-interface-error=N]
+//                  [--no-partial-data-on-timeout] [--alias=NAME=DEVICE]...
+//                  [--fault=CALL:NTH:KIND[:ERROR]]... [--log]
 //
+// --log prints the gateway's log of calls on standard error as it ends.
 // --port=0 takes any free port and prints "ready PORTMAP CORE ABORT".
 // A fault's CALL is a call's name (create_link, device_read,
 // PMAPPROC_GETPORT, ...), NTH 0 for every call, KIND one of error, drop,
@@ -91,6 +93,8 @@ Fault ParseFault(std::string_view text, std::string_view argument) {
   return fault;
 }
 
+bool printLog = false;
+
 Options Parse(int argc, char** argv) {
   using prologix_emulator::AfterOutput;
   using prologix_emulator::EoiMode;
@@ -142,10 +146,18 @@ Options Parse(int argc, char** argv) {
       options.latency = std::chrono::microseconds(Number(value, argument));
     } else if (Value(argument, "--absent-device-error=", value)) {
       options.absentDeviceError = static_cast<std::int32_t>(Number(value, argument));
+    } else if (Value(argument, "--absent-device-link-error=", value)) {
+      options.absentDeviceLinkError = static_cast<std::int32_t>(Number(value, argument));
     } else if (Value(argument, "--unknown-interface-error=", value)) {
       options.unknownInterfaceError = static_cast<std::int32_t>(Number(value, argument));
     } else if (argument == "--no-partial-data-on-timeout") {
       options.partialDataOnTimeout = false;
+    } else if (Value(argument, "--alias=", value)) {
+      const std::size_t equals = value.find('=');
+      if (equals == std::string_view::npos) Usage(argument);
+      options.aliases.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+    } else if (argument == "--log") {
+      printLog = true;
     } else if (Value(argument, "--fault=", value)) {
       options.faults.push_back(ParseFault(value, argument));
     } else {
@@ -187,5 +199,7 @@ int main(int argc, char** argv) {
     if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;
   }
   gateway.Stop();
+  if (printLog)
+    for (const std::string& line : gateway.Log()) std::fprintf(stderr, "%s\n", line.c_str());
   return 0;
 }

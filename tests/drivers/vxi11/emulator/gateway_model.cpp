@@ -244,9 +244,11 @@ std::int32_t GatewayModel::CreateLink(Lock& lock, int channel, XdrReader& args, 
   args.GetInt();  // clientId: the client's own value, not used by the device
   const bool lockDevice = args.GetBool();
   const std::uint32_t lockTimeout = args.GetUint();
-  const std::string device = args.GetOpaque(kMaxDeviceName);
+  std::string device = args.GetOpaque(kMaxDeviceName);
   if (!args.Ok() || args.Remaining() != 0) return garbage = true, 0;
   log += " " + device + " lock=" + (lockDevice ? "1" : "0");
+  for (const auto& [alias, name] : options_.aliases)
+    if (SameName(device, alias)) device = name;
 
   std::vector<std::string_view> fields;
   std::string_view rest = device;
@@ -263,6 +265,8 @@ std::int32_t GatewayModel::CreateLink(Lock& lock, int channel, XdrReader& args, 
   if (fields.size() > 3 || (fields.size() >= 2 && !ParseAddress(fields[1], link.primary)) ||
       (fields.size() == 3 && !ParseAddress(fields[2], link.secondary)))
     return kInvalidAddress;
+  if (link.primary >= 0 && !DevicePresent(link) && options_.absentDeviceLinkError != kNoError)
+    return options_.absentDeviceLinkError;
 
   link.lid = nextLid_++;
   const bool firstToRecorder =
