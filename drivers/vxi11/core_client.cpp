@@ -105,9 +105,14 @@ CreateLinkResult CoreClient::CreateLink(std::string_view device, Milliseconds lo
   return *result;
 }
 
-WriteResult CoreClient::Write(std::int32_t link, std::string_view data, std::int32_t flags, Milliseconds ioTimeout) {
-  const auto result = DecodeWrite(
-      Call(Procedure::kDeviceWrite, WriteArguments(link, Millis(ioTimeout), 0, flags, data), ioTimeout));
+RpcChannel::Abort CoreClient::Aborter(std::int32_t link, std::uint16_t abortPort) {
+  return [this, link, abortPort] { return Abort(link, abortPort); };
+}
+
+WriteResult CoreClient::Write(std::int32_t link, std::string_view data, std::int32_t flags, Milliseconds ioTimeout,
+                              std::uint16_t abortPort) {
+  const auto result = DecodeWrite(Call(Procedure::kDeviceWrite, WriteArguments(link, Millis(ioTimeout), 0, flags, data),
+                                       ioTimeout, kSmallReply, Aborter(link, abortPort)));
   if (!result) Malformed("device_write");
   // More taken than sent would shift every later byte.
   if (result->size > data.size()) Malformed("device_write (more bytes taken than sent)");
@@ -116,9 +121,8 @@ WriteResult CoreClient::Write(std::int32_t link, std::string_view data, std::int
 
 ReadAnswer CoreClient::Read(std::int32_t link, char* buffer, std::uint32_t size, Milliseconds ioTimeout,
                             std::uint16_t abortPort) {
-  const RpcChannel::Abort abort = [this, link, abortPort] { return Abort(link, abortPort); };
   const std::string results = Call(Procedure::kDeviceRead, ReadArguments(link, size, Millis(ioTimeout), 0, 0, '\0'),
-                                   ioTimeout, std::size_t{size} + kReadOverhead, abort);
+                                   ioTimeout, std::size_t{size} + kReadOverhead, Aborter(link, abortPort));
   const auto result = DecodeRead(results, size);
   if (!result) {
     // Tell a reply with too much data from one cut short: the first is the
@@ -135,8 +139,9 @@ ReadAnswer CoreClient::Read(std::int32_t link, char* buffer, std::uint32_t size,
   return {result->error, result->reason, result->data.size()};
 }
 
-std::int32_t CoreClient::Clear(std::int32_t link, Milliseconds ioTimeout) {
-  const auto error = DecodeError(Call(Procedure::kDeviceClear, GenericArguments(link, 0, 0, Millis(ioTimeout)), ioTimeout));
+std::int32_t CoreClient::Clear(std::int32_t link, Milliseconds ioTimeout, std::uint16_t abortPort) {
+  const auto error = DecodeError(Call(Procedure::kDeviceClear, GenericArguments(link, 0, 0, Millis(ioTimeout)),
+                                      ioTimeout, kSmallReply, Aborter(link, abortPort)));
   if (!error) Malformed("device_clear");
   return *error;
 }
@@ -157,9 +162,9 @@ std::int32_t CoreClient::ReadStatusByte(std::int32_t link, Milliseconds ioTimeou
   return result->error;
 }
 
-std::int32_t CoreClient::Lock(std::int32_t link, Milliseconds lockTimeout) {
-  const auto error = DecodeError(
-      Call(Procedure::kDeviceLock, LockArguments(link, kFlagWaitLock, Millis(lockTimeout)), lockTimeout));
+std::int32_t CoreClient::Lock(std::int32_t link, Milliseconds lockTimeout, std::uint16_t abortPort) {
+  const auto error = DecodeError(Call(Procedure::kDeviceLock, LockArguments(link, kFlagWaitLock, Millis(lockTimeout)),
+                                      lockTimeout, kSmallReply, Aborter(link, abortPort)));
   if (!error) Malformed("device_lock");
   return *error;
 }

@@ -58,19 +58,22 @@ class CoreClient {
   ~CoreClient();
 
   CreateLinkResult CreateLink(std::string_view device, Milliseconds lockTimeout);
+  // The calls that may wait (a write, a read, a clear, a lock) take the
+  // link's abort channel, `abortPort`: a signal that breaks the wait, or a
+  // gateway still silent past the time-out, aborts the call through it.
+
   // One device_write; `flags` carries END on the last chunk.
-  WriteResult Write(std::int32_t link, std::string_view data, std::int32_t flags, Milliseconds ioTimeout);
-  // One device_read asking for exactly `size` bytes into `buffer`. A signal
-  // that breaks the wait, or a gateway still silent past the time-out,
-  // aborts the read through the abort channel of `abortPort`.
+  WriteResult Write(std::int32_t link, std::string_view data, std::int32_t flags, Milliseconds ioTimeout,
+                    std::uint16_t abortPort);
+  // One device_read asking for exactly `size` bytes into `buffer`.
   ReadAnswer Read(std::int32_t link, char* buffer, std::uint32_t size, Milliseconds ioTimeout,
                   std::uint16_t abortPort);
-  std::int32_t Clear(std::int32_t link, Milliseconds ioTimeout);
+  std::int32_t Clear(std::int32_t link, Milliseconds ioTimeout, std::uint16_t abortPort);
   std::int32_t Trigger(std::int32_t link, Milliseconds ioTimeout);
   // device_readstb; `status` gets the byte when the error is 0.
   std::int32_t ReadStatusByte(std::int32_t link, Milliseconds ioTimeout, unsigned char& status);
   // Waits up to `lockTimeout` for another link's lock to go.
-  std::int32_t Lock(std::int32_t link, Milliseconds lockTimeout);
+  std::int32_t Lock(std::int32_t link, Milliseconds lockTimeout, std::uint16_t abortPort);
   std::int32_t Unlock(std::int32_t link);
   std::int32_t DestroyLink(std::int32_t link);
 
@@ -85,6 +88,7 @@ class CoreClient {
  private:
   std::string Call(Procedure procedure, std::string_view arguments, Clock::duration wait,
                    std::size_t replyLimit = kSmallReply, const RpcChannel::Abort& abort = {});
+  RpcChannel::Abort Aborter(std::int32_t link, std::uint16_t abortPort);
 
   static constexpr std::size_t kSmallReply = 4096;
 

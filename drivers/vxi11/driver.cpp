@@ -241,11 +241,14 @@ std::int32_t Driver::ibdev(std::int32_t board, std::int32_t pad, std::int32_t sa
     device.maxReceiveSize = link.maxReceiveSize;
     // Held until ibonl: another computer cannot address the recorder in the
     // middle of a transfer (VXI-11 B.6, device_lock, with waitlock).
-    const std::int32_t locked = client_->Lock(device.link, options_.lockWait);
+    const std::int32_t locked = client_->Lock(device.link, options_.lockWait, device.abortPort);
     // A gateway without locks is still used; any other refusal ends here.
     if (locked != kNoError && locked != kOperationNotSupported) {
       client_->DestroyLink(device.link);
-      if (locked == kLockedByAnother) {
+      if (locked == kAborted) {
+        // Stopped while waiting for the lock: the program's stop says it.
+        Set(CardStatusOf(locked, "device_lock", 0));
+      } else if (locked == kLockedByAnother) {
         const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(options_.lockWait).count();
         char wait[32];
         std::snprintf(wait, sizeof wait, "%g", seconds);
@@ -292,7 +295,7 @@ std::int32_t Driver::OnDevice(std::int32_t ud, const char* call, Work&& work) {
 
 std::int32_t Driver::ibclr(std::int32_t ud) {
   return OnDevice(ud, "device_clear", [&](CoreClient& client, const Device& device) {
-    const std::int32_t error = client.Clear(device.link, device.ioTimeout);
+    const std::int32_t error = client.Clear(device.link, device.ioTimeout, device.abortPort);
     if (error != kNoError) return DeviceRefused(error, device, "device_clear", 0);
     return Set({kCmpl, 0, 0});
   });
@@ -360,7 +363,7 @@ std::int32_t Driver::ibwrt(std::int32_t ud, const void* buffer, std::int32_t cou
       const std::string_view chunk = rest.substr(0, piece);
       const bool last = chunk.size() == rest.size();
       const WriteResult result =
-          client.Write(device.link, chunk, last && device.eoi ? kFlagEnd : 0, device.ioTimeout);
+          client.Write(device.link, chunk, last && device.eoi ? kFlagEnd : 0, device.ioTimeout, device.abortPort);
       sent += static_cast<std::int32_t>(result.size);
       rest.remove_prefix(result.size);
       if (result.error != kNoError) return DeviceRefused(result.error, device, "device_write", sent);

@@ -333,41 +333,66 @@ TEST_F(Vxi11Driver, TheGatewayGoneBetweenCallsIsALostConnection) {
 
 void NoteSignal(int) {}
 
-// A signal that breaks the wait for a read (Ctrl+C, SIGTERM: the program
-// looks at its stop request after the call) aborts the read through the
-// abort channel: the gateway frees its bus at once, long before the read's
-// own 10 s time-out.
-TEST_F(Vxi11Driver, AnInterruptedReadIsAbortedThroughTheAbortChannel) {
+// Runs `call` on this thread while another sends it SIGUSR1 until the call
+// has returned: a signal that comes before the wait starts breaks nothing,
+// the next one does. The handler is installed without SA_RESTART, as the
+// program's stop signals break a wait in poll() whatever their flags.
+template <typename Call>
+std::int32_t Interrupted(Call call) {
   struct sigaction action {};
-  action.sa_handler = NoteSignal;  // no SA_RESTART: the wait is broken
+  action.sa_handler = NoteSignal;
   struct sigaction before {};
   sigaction(SIGUSR1, &action, &before);
-  auto gateway = StartGateway();
-  vxi11::Driver driver(Local(), FastOptions());
-  // The recorder never talks at its command address: a read there waits.
-  const std::int32_t command = driver.ibdev(0, kCommand, 0, kTenSeconds, 1, 0);
-  ASSERT_GT(command, 0);
   std::atomic<bool> done{false};
-  const pthread_t reader = pthread_self();
+  const pthread_t caller = pthread_self();
   std::thread interrupter([&] {
-    // Until the read has ended: a signal that comes before the wait starts
-    // breaks nothing, the next one does.
     while (!done) {
-      pthread_kill(reader, SIGUSR1);
+      pthread_kill(caller, SIGUSR1);
       std::this_thread::sleep_for(20ms);
     }
   });
-  char byte = 0;
-  const std::int32_t status = driver.ibrd(command, &byte, 1);
+  const std::int32_t result = call();
   done = true;
   interrupter.join();
   sigaction(SIGUSR1, &before, nullptr);
-  EXPECT_EQ(status & gpib::kIbstaErr, gpib::kIbstaErr);
-  EXPECT_EQ(driver.LastStatus().iberr, gpib::kEabo);
-  EXPECT_EQ(driver.LastStatus().ibcnt, 0);
-  EXPECT_EQ(gateway->counters().aborts, 1);
-  EXPECT_EQ(driver.ibonl(command, 0), gpib::kIbstaCmpl);
-  EXPECT_EQ(gateway->counters().linksOpen, 0);
+  return result;
+}
+
+// A signal that breaks the wait of a call (Ctrl+C, SIGTERM: the program
+// looks at its stop request after the call) aborts the call through the
+// abort channel: the gateway frees its bus at once, long before the call's
+// own time-out (10 s, 20 s here), and nothing is left on it.
+TEST_F(Vxi11Driver, AnInterruptedCallIsAbortedThroughTheAbortChannel) {
+  {
+    SCOPED_TRACE("a read at an address that never talks");
+    auto gateway = StartGateway();
+    vxi11::Driver driver(Local(), FastOptions());
+    const std::int32_t command = driver.ibdev(0, kCommand, 0, kTenSeconds, 1, 0);
+    ASSERT_GT(command, 0);
+    char byte = 0;
+    const std::int32_t status = Interrupted([&] { return driver.ibrd(command, &byte, 1); });
+    EXPECT_EQ(status & gpib::kIbstaErr, gpib::kIbstaErr);
+    EXPECT_EQ(driver.LastStatus().iberr, gpib::kEabo);
+    EXPECT_EQ(driver.LastStatus().ibcnt, 0);
+    EXPECT_FALSE(driver.LastProblemLine());
+    EXPECT_EQ(gateway->counters().aborts, 1);
+    EXPECT_EQ(driver.ibonl(command, 0), gpib::kIbstaCmpl);
+    EXPECT_EQ(gateway->counters().linksOpen, 0);
+  }
+  {
+    SCOPED_TRACE("the wait for another computer's lock");
+    vxi11_emulator::Options options;
+    options.lockedByOtherClient = true;
+    auto gateway = StartGateway(options);
+    vxi11::DriverOptions patient = FastOptions();
+    patient.lockWait = 20s;
+    vxi11::Driver driver(Local(), patient);
+    EXPECT_EQ(Interrupted([&] { return driver.ibdev(0, kData, 0, kOneSecond, 1, 0); }), -1);
+    EXPECT_EQ(driver.LastStatus().iberr, gpib::kEabo);
+    EXPECT_EQ(driver.LastProblem(), Problem::kNone);
+    EXPECT_EQ(gateway->counters().aborts, 1);
+    EXPECT_EQ(gateway->counters().linksOpen, 0);
+  }
 }
 
 }  // namespace
