@@ -27,18 +27,19 @@ std::string RpcChannel::Call(std::uint32_t program, std::uint32_t version, std::
   try {
     connection_->Send(CallRecord(xid, program, version, procedure, arguments), deadline);
     std::string_view pending = early_;
-    bool aborted = false;
+    // One abort at the most: one that could not be sent is not tried again,
+    // and the call then ends at its deadline.
+    bool abortTried = false;
     while (assembler.state() == RecordAssembler::State::kPartial) {
       if (pending.empty()) {
         const Received received = connection_->Receive(buffer_.data(), buffer_.size(), deadline);
         if (received.count == 0) {
-          const bool overdue = !received.interrupted;
-          if (!aborted && abort) {
-            aborted = abort();
-            if (aborted) deadline = std::max(deadline, Clock::now() + afterAbort_);
+          if (!abortTried && abort) {
+            abortTried = true;
+            if (abort()) deadline = std::max(deadline, Clock::now() + afterAbort_);
             continue;
           }
-          if (overdue) Fail(CallError::Kind::kNoAnswer, "no answer came in time");
+          if (!received.interrupted) Fail(CallError::Kind::kNoAnswer, "no answer came in time");
           continue;
         }
         pending = std::string_view(buffer_.data(), received.count);
