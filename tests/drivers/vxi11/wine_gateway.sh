@@ -10,11 +10,16 @@
 # Prints one "ok" or "FAIL" line a case; exits with the number of failures.
 set -u
 linux_build="$(realpath -m "$1")" build64="$(realpath -m "$2")" wine64=$3
-prefix="$build64/wineprefix"
 emulator="$linux_build/tests/drivers/vxi11/vxi11_emulator"
 work="$(mktemp -d)"
+# A prefix of the run's own, a copy of the build's: Wine's server makes the
+# program's sockets, so it must be one started inside this namespace, and a
+# prefix elsewhere has a server of its own.
+prefix="$work/wineprefix"
 emulator_pid=
-trap 'exec 3>&-; [ -n "$emulator_pid" ] && wait "$emulator_pid"; rm -rf "$work"' EXIT
+trap 'exec 3>&-; [ -n "$emulator_pid" ] && wait "$emulator_pid"; WINEPREFIX="$prefix" wineserver -k 2>/dev/null
+  rm -rf "$work"' EXIT
+cp -a "$build64/wineprefix" "$prefix"
 cp "$build64/cli/nicolet2081-cli.exe" "$build64/drivers/prologix-dll/GPIB-32.dll" "$work/"
 LC_ALL=C LD_LIBRARY_PATH="$linux_build/sim/lib" "$linux_build/cli/nicolet2081-cli" -r "$work/reference.txt"
 failures=0
