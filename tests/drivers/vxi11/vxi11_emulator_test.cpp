@@ -632,6 +632,27 @@ TEST_F(Vxi11Emulator, CallsInManyFragmentsOrPiecesAreTakenWhole) {
   EXPECT_EQ(gateway_->counters().linksOpen, 5);
 }
 
+TEST_F(Vxi11Emulator, RepliesInFragmentsWhenTold) {
+  const RecorderBytes expected = ReadRecorderDirectly();
+  Options options;
+  options.replyFragments = 3;
+  Start(options);
+  auto core = Core();
+  const auto link = core->CreateLink("gpib0,14");
+  ASSERT_EQ(link.error, kNoError);
+  EXPECT_EQ(core->Read(link.lid, 7).data, expected.records[0]);
+  XdrWriter args;
+  for (std::uint32_t word : {static_cast<std::uint32_t>(link.lid), 7u, 1000u, 0u, 0u, 0u}) args.PutUint(word);
+  core->SendCall(kCoreProgram, kCoreVersion, kProcDeviceRead, args.Bytes());
+  const auto first = core->ReceiveMark();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(*first & kLastFragment, 0u) << "the first of three fragments is not the last";
+  // The reply: 24 bytes of header, 12 of error, reason and length, 8 of
+  // data padded; the first fragment is its first third, rounded up.
+  const std::uint32_t replySize = 24 + 12 + 8;
+  EXPECT_EQ(*first & ~kLastFragment, (replySize + 2) / 3);
+}
+
 TEST_F(Vxi11Emulator, GarbageAndUnknownProceduresAreRefused) {
   Start();
   auto core = Core();

@@ -292,6 +292,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "its VXI-11 server.\n"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// A gateway whose every reply comes in several record fragments.
+TEST_F(ThroughAVxi11Gateway, RepliesInSeveralFragmentsAreTakenWhole) {
+  const std::string expected = Reference({"-r"}, "C");
+  vxi11_emulator::Options options;
+  options.replyFragments = 4;
+  StartGateway(options);
+  const auto result = RunCli({"-r", dir / "wave.txt"}, "127.0.0.1");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), expected);
+  ExpectGatewayLeftClean();
+}
+
 // Another computer's lock that goes within the wait: the transfer waits
 // for it, then writes the same file.
 TEST_F(ThroughAVxi11Gateway, ALockReleasedWithinTheWaitIsWaitedFor) {

@@ -130,6 +130,9 @@ struct Options {
   // out (a negative time: never).
   bool lockedByOtherClient = false;
   std::chrono::milliseconds otherLockFor{-1};
+  // Each reply as a record of this many fragments (RFC 1831 10 lets a
+  // record be sent in any number of them).
+  int replyFragments = 1;
   // Added before every reply of the core channel.
   std::chrono::microseconds latency{0};
   std::vector<Fault> faults;
