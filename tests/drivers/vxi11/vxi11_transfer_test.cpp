@@ -148,7 +148,7 @@ TEST_P(WholeTransfer, WritesTheSameFileAsTheSimulatedDriver) {
   const auto result = RunCli(arguments, c.gatewayName, {{"LC_ALL", c.locale}});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), expected);
+  EXPECT_TRUE(ReadFileBytes(dir / "wave.txt") == expected) << "the export differs from the simulated driver's";
   ExpectGatewayLeftClean();
   const auto counters = gateway_->counters();
   EXPECT_EQ(counters.linksCreated, 2) << "one link for each address";
@@ -300,7 +300,7 @@ TEST_F(ThroughAVxi11Gateway, RepliesInSeveralFragmentsAreTakenWhole) {
   StartGateway(options);
   const auto result = RunCli({"-r", dir / "wave.txt"}, "127.0.0.1");
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), expected);
+  EXPECT_TRUE(ReadFileBytes(dir / "wave.txt") == expected) << "the export differs from the simulated driver's";
   ExpectGatewayLeftClean();
 }
 
@@ -314,7 +314,7 @@ TEST_F(ThroughAVxi11Gateway, ALockReleasedWithinTheWaitIsWaitedFor) {
   StartGateway(options);
   const auto result = RunCli({"-r", dir / "wave.txt"}, "127.0.0.1", {{"GPIB_VXI11_LOCK_WAIT", "10"}});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), expected);
+  EXPECT_TRUE(ReadFileBytes(dir / "wave.txt") == expected) << "the export differs from the simulated driver's";
   ExpectGatewayLeftClean();
 }
 

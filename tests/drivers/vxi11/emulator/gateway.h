@@ -104,7 +104,8 @@ struct Options {
   // read when the data address is cleared or its first link is made.
   prologix_emulator::EoiMode eoi = prologix_emulator::EoiMode::kEveryRecord;
   prologix_emulator::AfterOutput after = prologix_emulator::AfterOutput::kTalksOn;
-  // create_link's maxRecvSize: the largest device_write data it takes.
+  // create_link's maxRecvSize: the largest device_write data it takes
+  // (VXI-11 B.6, create_link: a server offers at least 1024 bytes).
   std::uint32_t maxRecvSize = 1024;
   // What the VXI-11 texts leave to the gateway, each a setting so that the
   // client is tested both ways:
