@@ -55,13 +55,10 @@ class PosixConnection final : public Connection {
     }
   }
 
+  // Waits first: a reply is never there the moment its call has gone, and
+  // a recv() tried before would cost a system call a round trip for nothing.
   Received Receive(char* buffer, std::size_t size, Clock::time_point deadline) override {
     for (;;) {
-      const ssize_t got = recv(fd_, buffer, size, 0);
-      if (got > 0) return {static_cast<std::size_t>(got), false};
-      if (got == 0) throw NetError(NetFailure::kLost, "closed by the gateway");
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) throw NetError(NetFailure::kLost, std::strerror(errno));
       pollfd waiting{fd_, POLLIN, 0};
       const int ready = poll(&waiting, 1, MillisecondsUntil(deadline));
       // poll() is never restarted after a signal handler, SA_RESTART or not:
@@ -69,6 +66,12 @@ class PosixConnection final : public Connection {
       if (ready < 0 && errno == EINTR) return {0, true};
       if (ready < 0) throw NetError(NetFailure::kLost, std::strerror(errno));
       if (ready == 0) return {};
+      const ssize_t got = recv(fd_, buffer, size, 0);
+      if (got > 0) return {static_cast<std::size_t>(got), false};
+      if (got == 0) throw NetError(NetFailure::kLost, "closed by the gateway");
+      if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+        throw NetError(NetFailure::kLost, std::strerror(errno));
+      }
     }
   }
 

@@ -7,6 +7,8 @@
 
 #include "drivers/vxi11/driver.h"
 #include "drivers/vxi11/gateway_name.h"
+#include "drivers/vxi11/gateway_setting.h"
+#include "drivers/prologix/settings_file.h"
 #include "gpib/gpib_status.h"
 
 namespace {
@@ -50,6 +52,53 @@ TEST(GatewayName, RefusesWhatNamesNoGatewayWithAReason) {
 TEST(GatewayName, IsShownWithItsInterfaceOnlyWhenNotTheDefault) {
   EXPECT_EQ(vxi11::ShownName({"gw", "gpib0"}), "gw");
   EXPECT_EQ(vxi11::ShownName({"gw", "hpib"}), "gw/hpib");
+}
+
+TEST(GatewaySetting, TheVariableWinsOverTheFilesAndTheFirstFileOverTheNext) {
+  const prologix::Settings user = prologix::ParseSettings("vxi11 = user-gw/hpib\nvxi11_lock_wait = 30\n", "user.conf");
+  const prologix::Settings machine = prologix::ParseSettings("vxi11 = machine-gw\nvxi11_lock_wait = 5\n", "etc.conf");
+  const prologix::Settings portOnly = prologix::ParseSettings("port = /dev/ttyUSB0\n", "port.conf");
+  EXPECT_TRUE(user.problems.empty());
+  struct Case {
+    const char* what;
+    std::string variable;
+    std::string lockWait;
+    std::vector<prologix::Settings> files;
+    bool named;
+    const char* host;  // nullptr: named but refused
+    const char* interfaceName;
+    std::chrono::milliseconds wait;
+  };
+  const std::vector<Case> cases = {
+      {"nothing named", "", "", {portOnly}, false, nullptr, "", vxi11::kDefaultLockWait},
+      {"the variable", "gw", "", {user}, true, "gw", "gpib0", std::chrono::seconds(30)},
+      {"the user's file", "", "", {user, machine}, true, "user-gw", "hpib", std::chrono::seconds(30)},
+      {"the machine's file", "", "", {portOnly, machine}, true, "machine-gw", "gpib0", std::chrono::seconds(5)},
+      {"the wait's variable", "", "2", {machine}, true, "machine-gw", "gpib0", std::chrono::seconds(2)},
+      {"no wait at all", "gw", "0", {}, true, "gw", "gpib0", std::chrono::seconds(0)},
+      {"a wait that is no number", "gw", "ten", {}, true, nullptr, "", vxi11::kDefaultLockWait},
+      {"a name that names no gateway", "gw/gpib0,14", "", {}, true, nullptr, "", vxi11::kDefaultLockWait},
+  };
+  for (const Case& c : cases) {
+    const vxi11::GatewaySetting setting = vxi11::NamedGateway(c.variable, c.lockWait, c.files);
+    EXPECT_EQ(setting.named, c.named) << c.what;
+    if (c.host == nullptr) {
+      EXPECT_FALSE(setting.gateway) << c.what;
+      EXPECT_EQ(setting.problem.empty(), !c.named) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(setting.gateway) << c.what << ": " << setting.problem;
+    EXPECT_EQ(setting.gateway->host, c.host) << c.what;
+    EXPECT_EQ(setting.gateway->interfaceName, c.interfaceName) << c.what;
+    EXPECT_EQ(setting.options.lockWait, c.wait) << c.what;
+  }
+}
+
+TEST(GatewaySetting, TheSettingsFileRefusesAWaitThatIsNoNumber) {
+  const prologix::Settings settings = prologix::ParseSettings("vxi11_lock_wait = soon\nvxi11 =\n", "f.conf");
+  EXPECT_FALSE(settings.vxi11LockWaitSeconds);
+  EXPECT_FALSE(settings.vxi11Gateway);
+  EXPECT_EQ(settings.problems.size(), 2u);
 }
 
 TEST(CardStatus, IsWhatACardGivesForEachGatewayError) {
