@@ -4,7 +4,7 @@
 // program's executables against it. Nothing here was checked against a real
 // gateway: each behaviour follows the public texts named beside it in
 // gateway.cpp and vxi11_protocol.h:
-// - the VXI-11 TCP/IP Instrument Protocol Specification, rev. 1.0 (VXIbus
+// - the VXI-11 standard, TCP/IP Instrument Protocol, rev. 1.0 (VXIbus
 //   Consortium, 1995): its RPC definition (appendix, "RPCL"), the core,
 //   abort and interrupt channels (B.6.x), the error codes (B.5.x);
 // - VXI-11.2, the TCP/IP to IEEE 488.1 interface: the device names
