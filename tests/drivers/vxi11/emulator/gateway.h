@@ -3,7 +3,7 @@
 // benchmarks of the VXI-11 driver and for the scripts that run the
 // program's executables against it. Nothing here was checked against a real
 // gateway: each behaviour follows the public texts named beside it in
-// gateway.cpp and vxi11_protocol.h:
+// gateway.cpp, gateway_model.cpp and vxi11_protocol.h:
 // - the VXI-11 standard, TCP/IP Instrument Protocol, rev. 1.0 (VXIbus
 //   Consortium, 1995): its RPC definition (appendix, "RPCL"), the core,
 //   abort and interrupt channels (B.6.x), the error codes (B.5.x);
@@ -19,6 +19,14 @@
 // is the test's own loopback). Every connection has a thread of its own, so
 // two clients at once each get their link, and one may hold the lock
 // while the other waits for it.
+//
+// Not modelled: the portmapper over UDP and rpcbind's versions 3 and 4
+// (answered PROG_MISMATCH, so their clients fall back to version 2);
+// device_docmd (answered 8, as a gateway without those commands does);
+// service requests (device_enable_srq is accepted, no device_intr_srq is
+// ever sent); secondary addresses (the recorder has none: a link to
+// "gpib0,14,3" is made and finds nobody there); I/O through the interface's
+// own link "gpib0" (answered 8).
 #pragma once
 
 #include <chrono>
