@@ -271,6 +271,44 @@ TEST_F(Vxi11Emulator, TermCharEndsAReadOnlyWithItsFlag) {
   EXPECT_EQ(read.reason, kReasonRequestCount);
 }
 
+// device_clear of the data address starts the recorder's conversation
+// again, as the simulated driver's ibclr does; the calls that only touch
+// the bus (trigger, remote, local, a serial poll) leave it where it was.
+TEST_F(Vxi11Emulator, GenericCallsOnTheRecorder) {
+  const RecorderBytes expected = ReadRecorderDirectly();
+  Start();
+  auto core = Core();
+  const auto link = core->CreateLink("gpib0,14");
+  struct Case {
+    const char* what;
+    std::uint32_t procedure;
+    int nextRecord;  // 0-based record read after the call, two records having been read
+  } const cases[] = {
+      {"device_trigger", kProcDeviceTrigger, 2},   {"device_remote", kProcDeviceRemote, 2},
+      {"device_local", kProcDeviceLocal, 2},       {"device_readstb", kProcDeviceReadStb, 2},
+      {"device_clear", kProcDeviceClear, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(core->Generic(kProcDeviceClear, link.lid), kNoError);
+    ASSERT_EQ(core->Read(link.lid, 7).data, expected.records[0]);
+    ASSERT_EQ(core->Read(link.lid, 7).data, expected.records[1]);
+    if (c.procedure == kProcDeviceReadStb) {
+      XdrWriter args;
+      for (std::uint32_t word : {static_cast<std::uint32_t>(link.lid), 0u, 0u, 1000u}) args.PutUint(word);
+      const auto reply = core->Call(kCoreProgram, kCoreVersion, kProcDeviceReadStb, args.Bytes());
+      ASSERT_TRUE(reply.has_value());
+      XdrReader results(reply->results);
+      EXPECT_EQ(results.GetInt(), kNoError);
+      EXPECT_EQ(results.GetUint(), 0u) << "the recorder never asks for service";
+      EXPECT_EQ(results.Remaining(), 0u);
+    } else {
+      EXPECT_EQ(core->Generic(c.procedure, link.lid), kNoError);
+    }
+    EXPECT_EQ(core->Read(link.lid, 7).data, expected.records[c.nextRecord]);
+  }
+}
+
 // ---- create_link's device names (VXI-11.2) ----
 
 TEST_F(Vxi11Emulator, DeviceNamesAreParsedAsAGpibGatewayNamesThem) {
@@ -592,6 +630,27 @@ TEST_F(Vxi11Emulator, CallsInManyFragmentsOrPiecesAreTakenWhole) {
   ASSERT_TRUE(reply.has_value());
   EXPECT_EQ(ParseReply(*reply)->xid, 42u);
   EXPECT_EQ(gateway_->counters().linksOpen, 5);
+}
+
+TEST_F(Vxi11Emulator, RepliesInFragmentsWhenTold) {
+  const RecorderBytes expected = ReadRecorderDirectly();
+  Options options;
+  options.replyFragments = 3;
+  Start(options);
+  auto core = Core();
+  const auto link = core->CreateLink("gpib0,14");
+  ASSERT_EQ(link.error, kNoError);
+  EXPECT_EQ(core->Read(link.lid, 7).data, expected.records[0]);
+  XdrWriter args;
+  for (std::uint32_t word : {static_cast<std::uint32_t>(link.lid), 7u, 1000u, 0u, 0u, 0u}) args.PutUint(word);
+  core->SendCall(kCoreProgram, kCoreVersion, kProcDeviceRead, args.Bytes());
+  const auto first = core->ReceiveMark();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(*first & kLastFragment, 0u) << "the first of three fragments is not the last";
+  // The reply: 24 bytes of header, 12 of error, reason and length, 8 of
+  // data padded; the first fragment is its first third, rounded up.
+  const std::uint32_t replySize = 24 + 12 + 8;
+  EXPECT_EQ(*first & ~kLastFragment, (replySize + 2) / 3);
 }
 
 TEST_F(Vxi11Emulator, GarbageAndUnknownProceduresAreRefused) {

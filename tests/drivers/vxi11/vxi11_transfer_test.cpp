@@ -148,7 +148,7 @@ TEST_P(WholeTransfer, WritesTheSameFileAsTheSimulatedDriver) {
   const auto result = RunCli(arguments, c.gatewayName, {{"LC_ALL", c.locale}});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), expected);
+  EXPECT_TRUE(ReadFileBytes(dir / "wave.txt") == expected) << "the export differs from the simulated driver's";
   ExpectGatewayLeftClean();
   const auto counters = gateway_->counters();
   EXPECT_EQ(counters.linksCreated, 2) << "one link for each address";
@@ -292,6 +292,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "its VXI-11 server.\n"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// A gateway whose every reply comes in several record fragments.
+TEST_F(ThroughAVxi11Gateway, RepliesInSeveralFragmentsAreTakenWhole) {
+  const std::string expected = Reference({"-r"}, "C");
+  vxi11_emulator::Options options;
+  options.replyFragments = 4;
+  StartGateway(options);
+  const auto result = RunCli({"-r", dir / "wave.txt"}, "127.0.0.1");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(ReadFileBytes(dir / "wave.txt") == expected) << "the export differs from the simulated driver's";
+  ExpectGatewayLeftClean();
+}
+
 // Another computer's lock that goes within the wait: the transfer waits
 // for it, then writes the same file.
 TEST_F(ThroughAVxi11Gateway, ALockReleasedWithinTheWaitIsWaitedFor) {
@@ -302,7 +314,7 @@ TEST_F(ThroughAVxi11Gateway, ALockReleasedWithinTheWaitIsWaitedFor) {
   StartGateway(options);
   const auto result = RunCli({"-r", dir / "wave.txt"}, "127.0.0.1", {{"GPIB_VXI11_LOCK_WAIT", "10"}});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), expected);
+  EXPECT_TRUE(ReadFileBytes(dir / "wave.txt") == expected) << "the export differs from the simulated driver's";
   ExpectGatewayLeftClean();
 }
 

@@ -1,21 +1,27 @@
 #!/bin/sh
-# The Windows GPIB-32.dll of the 64-bit build under Wine, with the Windows
-# command line, through the emulated VXI-11 gateway (a Linux program) in a
+# The Windows GPIB-32.dll under Wine, with the Windows command line, through the emulated VXI-11 gateway (a Linux program) in a
 # network namespace of the run's own, its portmapper on port 111 there: the
 # gateway named by GPIB_VXI11 or by "vxi11 =" in prologix.conf beside the
 # DLL, each transfer writing the export the simulated driver gives; and the
 # gateway's failures, each in one plain line, exit code 1, the earlier file
 # kept, no link left on the gateway.
-# Usage: in_private_network.sh sh wine_gateway.sh LINUX_BUILD WIN64_BUILD WINE64
+# WINDOWS_BUILD is the 64-bit build with every case, or with "transfer" the
+# 32-bit one (the one users get, slow under qemu) with one transfer.
+# Usage: in_private_network.sh sh wine_gateway.sh LINUX_BUILD WINDOWS_BUILD WINE [transfer]
 # Prints one "ok" or "FAIL" line a case; exits with the number of failures.
 set -u
-linux_build="$(realpath -m "$1")" build64="$(realpath -m "$2")" wine64=$3
-prefix="$build64/wineprefix"
+linux_build="$(realpath -m "$1")" windows_build="$(realpath -m "$2")" wine=$3 only=${4:-all}
 emulator="$linux_build/tests/drivers/vxi11/vxi11_emulator"
 work="$(mktemp -d)"
+# A prefix of the run's own, a copy of the build's: Wine's server makes the
+# program's sockets, so it must be one started inside this namespace, and a
+# prefix elsewhere has a server of its own.
+prefix="$work/wineprefix"
 emulator_pid=
-trap 'exec 3>&-; [ -n "$emulator_pid" ] && wait "$emulator_pid"; rm -rf "$work"' EXIT
-cp "$build64/cli/nicolet2081-cli.exe" "$build64/drivers/prologix-dll/GPIB-32.dll" "$work/"
+trap 'exec 3>&-; [ -n "$emulator_pid" ] && wait "$emulator_pid"; WINEPREFIX="$prefix" wineserver -k 2>/dev/null
+  rm -rf "$work"' EXIT
+cp -a "$windows_build/wineprefix" "$prefix"
+cp "$windows_build/cli/nicolet2081-cli.exe" "$windows_build/drivers/prologix-dll/GPIB-32.dll" "$work/"
 LC_ALL=C LD_LIBRARY_PATH="$linux_build/sim/lib" "$linux_build/cli/nicolet2081-cli" -r "$work/reference.txt"
 failures=0
 
@@ -35,9 +41,14 @@ case_() {
   fi
   printf '%s\r\n' "$conf" >"$work/prologix.conf"
   printf previous >"$work/out.txt"
-  (cd "$work" && LC_ALL=C WINEARCH=win64 WINEPREFIX="$prefix" GPIB_VXI11="$variable" GPIB_VXI11_LOCK_WAIT=1 \
-    timeout 180 "$wine64" nicolet2081-cli.exe -r out.txt >out.log 2>&1)
-  code=$?
+  for _ in 1 2; do
+    (cd "$work" && LC_ALL=C WINEPREFIX="$prefix" GPIB_VXI11="$variable" GPIB_VXI11_LOCK_WAIT=1 \
+      timeout 300 "$wine" nicolet2081-cli.exe -r out.txt >out.log 2>&1)
+    code=$?
+    # Under qemu a Wine start now and then crashes before the program runs
+    # (exit code 0, nothing written): that start is made again, once.
+    [ "$code" -eq 0 ] && [ ! -s "$work/out.log" ] && [ "$(cat "$work/out.txt")" = previous ] || break
+  done
   left=0
   if [ -n "$emulator_pid" ]; then
     exec 3>&-
@@ -64,6 +75,10 @@ case_() {
   fi
 }
 
+if [ "$only" = transfer ]; then
+  case_ "$(basename "$windows_build"), named by GPIB_VXI11, EOI at the end" export 127.0.0.1 "" --eoi=block
+  exit "$failures"
+fi
 case_ "named by GPIB_VXI11, EOI every record" export 127.0.0.1 "" --eoi=record
 case_ "named in prologix.conf, EOI at the end" export "" "vxi11 = 127.0.0.1" --eoi=block
 case_ "an HP E2050A's hpib in VISA's form, no EOI" export "TCPIP0::127.0.0.1::hpib::INTFC" "" \
@@ -74,4 +89,5 @@ case_ "a lock another computer keeps" "Another computer is using the recorder at
   127.0.0.1 "" --locked-by-other
 case_ "the connection lost mid-transfer" "The connection to the gateway 127.0.0.1 was lost during device_read" \
   127.0.0.1 "" --fault=device_read:100:drop
+
 exit "$failures"

@@ -337,7 +337,7 @@ bool Gateway::State::SendReply(int fd, Service, std::string reply, const std::op
     mark.PutUint(kTooLongMark | kLastFragment);
     return SendAll(fd, mark.Bytes() + reply);
   }
-  const std::string record = MarkRecord(reply);
+  const std::string record = MarkRecord(reply, options.replyFragments);
   if (fault && kind == Kind::kSplitReply) return SendAll(fd, record.substr(0, 4)) && SendAll(fd, record.substr(4));
   return SendAll(fd, record);
 }

@@ -3,8 +3,8 @@
 // benchmarks of the VXI-11 driver and for the scripts that run the
 // program's executables against it. Nothing here was checked against a real
 // gateway: each behaviour follows the public texts named beside it in
-// gateway.cpp and vxi11_protocol.h:
-// - the VXI-11 TCP/IP Instrument Protocol Specification, rev. 1.0 (VXIbus
+// gateway.cpp, gateway_model.cpp and vxi11_protocol.h:
+// - the VXI-11 standard, TCP/IP Instrument Protocol, rev. 1.0 (VXIbus
 //   Consortium, 1995): its RPC definition (appendix, "RPCL"), the core,
 //   abort and interrupt channels (B.6.x), the error codes (B.5.x);
 // - VXI-11.2, the TCP/IP to IEEE 488.1 interface: the device names
@@ -19,6 +19,14 @@
 // is the test's own loopback). Every connection has a thread of its own, so
 // two clients at once each get their link, and one may hold the lock
 // while the other waits for it.
+//
+// Not modelled: the portmapper over UDP and rpcbind's versions 3 and 4
+// (answered PROG_MISMATCH, so their clients fall back to version 2);
+// device_docmd (answered 8, as a gateway without those commands does);
+// service requests (device_enable_srq is accepted, no device_intr_srq is
+// ever sent); secondary addresses (the recorder has none: a link to
+// "gpib0,14,3" is made and finds nobody there); I/O through the interface's
+// own link "gpib0" (answered 8).
 #pragma once
 
 #include <chrono>
@@ -104,7 +112,8 @@ struct Options {
   // read when the data address is cleared or its first link is made.
   prologix_emulator::EoiMode eoi = prologix_emulator::EoiMode::kEveryRecord;
   prologix_emulator::AfterOutput after = prologix_emulator::AfterOutput::kTalksOn;
-  // create_link's maxRecvSize: the largest device_write data it takes.
+  // create_link's maxRecvSize: the largest device_write data it takes
+  // (VXI-11 B.6, create_link: a server offers at least 1024 bytes).
   std::uint32_t maxRecvSize = 1024;
   // What the VXI-11 texts leave to the gateway, each a setting so that the
   // client is tested both ways:
@@ -130,6 +139,9 @@ struct Options {
   // out (a negative time: never).
   bool lockedByOtherClient = false;
   std::chrono::milliseconds otherLockFor{-1};
+  // Each reply as a record of this many fragments (RFC 1831 10 lets a
+  // record be sent in any number of them).
+  int replyFragments = 1;
   // Added before every reply of the core channel.
   std::chrono::microseconds latency{0};
   std::vector<Fault> faults;

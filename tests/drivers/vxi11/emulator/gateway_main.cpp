@@ -9,7 +9,7 @@
 //                  [--listeners=14,15] [--eoi=record|block|never]
 //                  [--after=talk|silent] [--max-recv-size=N]
 //                  [--no-core-service] [--interrupt-channel]
-//                  [--locked-by-other[=MS]] [--latency-us=N]
+//                  [--locked-by-other[=MS]] [--latency-us=N] [--reply-fragments=N]
 //                  [--absent-device-error=N] [--absent-device-link-error=N]
 //                  [--unknown-interface-error=N]
 //                  [--no-partial-data-on-timeout] [--alias=NAME=DEVICE]...
@@ -142,6 +142,8 @@ Options Parse(int argc, char** argv) {
     } else if (Value(argument, "--locked-by-other=", value)) {
       options.lockedByOtherClient = true;
       options.otherLockFor = std::chrono::milliseconds(Number(value, argument));
+    } else if (Value(argument, "--reply-fragments=", value)) {
+      options.replyFragments = static_cast<int>(Number(value, argument));
     } else if (Value(argument, "--latency-us=", value)) {
       options.latency = std::chrono::microseconds(Number(value, argument));
     } else if (Value(argument, "--absent-device-error=", value)) {

@@ -1,5 +1,5 @@
 // The numbers of the VXI-11 protocol, from the RPC definition in the
-// appendix of the VXI-11 specification (rev. 1.0, 1995), and of the
+// appendix of the VXI-11 standard (rev. 1.0, 1995), and of the
 // portmapper (RFC 1833, version 2), as the gateway and the tests' raw client
 // use them.
 #pragma once
