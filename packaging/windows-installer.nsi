@@ -8,6 +8,9 @@
 ; AR488 adapters (STAGE\prologix) beside the program, where Windows finds it
 ; before a card maker's driver, and writes the adapter's port into
 ; prologix.conf beside it. A silent install takes it with /PROLOGIX=COM3.
+; A third, off by default, puts the same GPIB-32.dll there for a LAN/GPIB
+; gateway (VXI-11) and writes the gateway's name (vxi11 = HOST[/INTERFACE])
+; into prologix.conf: /VXI11=192.168.1.50/hpib in a silent install.
 Unicode true
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
@@ -30,12 +33,15 @@ Page license
 Page components
 Page directory
 Page custom AdapterPortPage AdapterPortLeave
+Page custom GatewayPage GatewayLeave
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
 Var AdapterPort
 Var AdapterPortField
+Var Gateway
+Var GatewayField
 
 Section "Nicolet 2081" SecProgram
   SectionIn RO
@@ -75,14 +81,61 @@ Section /o "GPIB-32.dll for a Prologix or AR488 USB/Ethernet GPIB adapter (repla
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "PrologixDriver" 1
 SectionEnd
 
+Section /o "GPIB-32.dll for a LAN/GPIB gateway, VXI-11: Keysight E5810A/B, ICS 8065, HP E2050A (replaces a GPIB card's driver for this program)" SecGateway
+  SetShellVarContext all
+  SetOutPath "$INSTDIR"
+  File "${STAGE}/prologix/GPIB-32.dll"
+  ; After the Prologix component's port, when it is installed too: the
+  ; gateway, when named, is the one the DLL uses.
+  ${If} ${SectionIsSelected} ${SecPrologix}
+    FileOpen $0 "$INSTDIR\prologix.conf" a
+    FileSeek $0 0 END
+  ${Else}
+    FileOpen $0 "$INSTDIR\prologix.conf" w
+  ${EndIf}
+  FileWrite $0 "# The LAN/GPIB gateway: HOST, or HOST/INTERFACE when its interface is not gpib0 (hpib on an E2050A).$\r$\n"
+  FileWrite $0 "# The variable GPIB_VXI11, when set, wins over this file.$\r$\n"
+  FileWrite $0 "vxi11 = $Gateway$\r$\n"
+  FileClose $0
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "PrologixDriver" 1
+SectionEnd
+
 Function .onInit
   StrCpy $AdapterPort "COM3"
+  StrCpy $Gateway ""
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/PROLOGIX=" $1
   ${IfNot} ${Errors}
     StrCpy $AdapterPort $1
     !insertmacro SelectSection ${SecPrologix}
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $0 "/VXI11=" $1
+  ${IfNot} ${Errors}
+    StrCpy $Gateway $1
+    !insertmacro SelectSection ${SecGateway}
+  ${EndIf}
+FunctionEnd
+
+Function GatewayPage
+  ${IfNot} ${SectionIsSelected} ${SecGateway}
+    Abort
+  ${EndIf}
+  nsDialogs::Create 1018
+  Pop $0
+  ${NSD_CreateLabel} 0 0 100% 36u "The LAN/GPIB gateway's host name or IP address, such as 192.168.1.50, followed by /hpib for an HP E2050A (the E5810A/B and the ICS 8065 use gpib0, the default). It is kept in prologix.conf beside the program."
+  Pop $0
+  ${NSD_CreateText} 0 40u 60% 12u $Gateway
+  Pop $GatewayField
+  nsDialogs::Show
+FunctionEnd
+
+Function GatewayLeave
+  ${NSD_GetText} $GatewayField $Gateway
+  ${If} $Gateway == ""
+    MessageBox MB_ICONEXCLAMATION|MB_OK "Please give the gateway's host name or IP address."
+    Abort
   ${EndIf}
 FunctionEnd
 

@@ -10,7 +10,8 @@ xvfb xauth xdotool x11-utils x11-apps libx11-dev netpbm fonts-liberation fontcon
 locales clang libclang-rt-dev
 lintian dpkg-dev util-linux
 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest
-wine wine64 wine32:i386 qemu-user-static binfmt-support nsis zip unzip"
+wine wine64 wine32:i386 qemu-user-static binfmt-support nsis zip unzip
+python3-pyvisa-py lxi-tools iproute2"
 
 missing=""
 for package in $packages; do

@@ -13,7 +13,8 @@
 #    with it, a transfer of the installed program over COM7 mapped to the
 #    emulated controller's pseudo-terminal, then its uninstaller.
 # After 2., the 64-bit Prologix DLL over COM7 on each emulated controller
-# (tests/wine/prologix_adapters.sh).
+# (tests/wine/prologix_adapters.sh), and over the emulated VXI-11 gateway
+# (tests/drivers/vxi11/wine_gateway.sh).
 # Needs the Linux build in ${BUILD_DIR:-build} (scripts/build.sh).
 # Usage: test-windows.sh [build]   (build: the two Windows builds alone)
 set -eu
@@ -124,6 +125,13 @@ done
 # an AR488 whose reads nothing stops, a Prologix behind its USB chip's
 # latency timer, and the rest.
 tests/wine/prologix_adapters.sh "$linux_build" "$build64" "$wine64" || failures=$((failures + $?))
+# The same DLL over the emulated VXI-11 gateway, in a network namespace of
+# its own (port 111 there; skipped, 77, without root).
+vxi11_tests="$(pwd)/tests/drivers/vxi11"
+vxi11_failures=0
+sh "$vxi11_tests/in_private_network.sh" sh "$vxi11_tests/wine_gateway.sh" "$linux_build" "$build64" "$wine64" ||
+  vxi11_failures=$?
+[ "$vxi11_failures" -eq 77 ] || failures=$((failures + vxi11_failures))
 
 # 3. The 32-bit build, the one users get (built with the 64-bit one, in 1.).
 # The driver entries are __stdcall with undecorated names, as the vendors'.
@@ -235,6 +243,11 @@ else
   fail "32-bit Prologix GPIB-32.dll over TCP"; cat "$prologix_run/out.log" >&2
 fi
 kill "$EMULATOR_PID"
+# The 32-bit DLL over the emulated VXI-11 gateway: one transfer.
+vxi11_failures=0
+sh "$vxi11_tests/in_private_network.sh" sh "$vxi11_tests/wine_gateway.sh" "$linux_build" "$build32" "$wine32" \
+  transfer || vxi11_failures=$?
+[ "$vxi11_failures" -eq 77 ] || failures=$((failures + vxi11_failures))
 # The same DLL built for 64 bits, its port COM7 in prologix.conf beside it,
 # COM7 mapped to the emulated controller's pseudo-terminal: Wine's serial
 # port path without qemu in the way (see 4.).

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "drivers/prologix/endpoint.h"
+#include "drivers/vxi11/driver.h"
+#include "drivers/vxi11/gateway_name.h"
 #include "gpib/gpib_status.h"
 
 namespace gpib_adapter {
@@ -45,5 +47,8 @@ std::unique_ptr<Backend> OpenNi4882(std::string& reason);
 // A Prologix-compatible controller on `endpoint`; the port is opened by the
 // first ibdev, so this always gives a backend.
 std::unique_ptr<Backend> OpenPrologix(const prologix::Endpoint& endpoint);
+// A VXI-11 gateway; it is reached by the first ibdev, so this always gives
+// a backend.
+std::unique_ptr<Backend> OpenVxi11(const vxi11::GatewayName& gateway, const vxi11::DriverOptions& options);
 
 }  // namespace gpib_adapter

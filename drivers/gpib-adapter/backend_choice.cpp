@@ -6,6 +6,7 @@
 
 #include "drivers/gpib-adapter/adapter_message.h"
 #include "drivers/gpib-adapter/prologix_port.h"
+#include "drivers/vxi11/gateway_setting.h"
 
 namespace gpib_adapter {
 
@@ -64,8 +65,7 @@ BackendChoice OnlyThe(const BackendKind& forced) {
   return {nullptr, NoDriverAdvice()};
 }
 
-BackendChoice OnlyPrologix() {
-  const PrologixPorts ports;
+BackendChoice OnlyPrologix(const PrologixPorts& ports) {
   auto port = ports.Named();
   if (!port) port = ports.Detected();
   if (port) return {OpenPrologix(*port), {}};
@@ -79,9 +79,26 @@ BackendChoice OnlyPrologix() {
 }  // namespace
 
 BackendChoice ChooseBackend() {
+  // The settings files are read once, their problems told once.
+  const PrologixPorts ports;
+  // A gateway the operator named is the one meant: no card driver is loaded
+  // and no serial port opened beside it.
+  {
+    const auto variable = [](const char* name) {
+      const char* value = std::getenv(name);
+      return std::string(value != nullptr ? value : "");
+    };
+    const vxi11::GatewaySetting gateway =
+        vxi11::NamedGateway(variable(vxi11::kGatewayVariable), variable(vxi11::kLockWaitVariable), ports.Files());
+    if (gateway.named) {
+      if (gateway.gateway) return {OpenVxi11(*gateway.gateway, gateway.options), {}};
+      Tell(gateway.problem);
+      return {nullptr, gateway.problem};
+    }
+  }
   const char* value = std::getenv(kVariable);
   const std::string chosen = value != nullptr ? value : "";
-  if (chosen == kPrologixChoice) return OnlyPrologix();
+  if (chosen == kPrologixChoice) return OnlyPrologix(ports);
   for (const BackendKind& kind : kKinds) {
     if (chosen == kind.choice) return OnlyThe(kind);
   }
@@ -90,7 +107,6 @@ BackendChoice ChooseBackend() {
         "; trying each");
   }
   // A port the operator named is the one meant, whatever else is installed.
-  const PrologixPorts ports;
   if (auto port = ports.Named()) return {OpenPrologix(*port), {}};
   std::string reasons;
   for (const BackendKind& kind : kKinds) {

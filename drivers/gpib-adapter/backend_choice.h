@@ -14,7 +14,8 @@ struct BackendChoice {
   std::string advice;
 };
 
-// A Prologix-compatible controller whose port is named (GPIB_PROLOGIX, the
+// A VXI-11 LAN/GPIB gateway when one is named (GPIB_VXI11, the settings
+// file): then nothing else is tried. Else a Prologix-compatible controller whose port is named (GPIB_PROLOGIX, the
 // settings file), else linux-gpib, else NI-488.2, else a Prologix controller
 // found plugged in; GPIB_ADAPTER_BACKEND=linux-gpib|ni|prologix allows only
 // that one. When none can be used, one line on stderr names each library

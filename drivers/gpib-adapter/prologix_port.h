@@ -26,6 +26,9 @@ class PrologixPorts {
   // A Prologix controller plugged in, found by its USB identity under
   // /dev/serial/by-id/. Several are refused, with a line saying so.
   std::optional<prologix::Endpoint> Detected() const;
+  // The files' settings, first the user's, for the other kinds of adapter
+  // they name (a VXI-11 gateway).
+  const std::vector<prologix::Settings>& Files() const { return files_; }
 
  private:
   std::optional<prologix::Endpoint> WithBaudRate(std::optional<prologix::Endpoint> endpoint) const;

@@ -10,13 +10,13 @@
 
 namespace prologix_dll {
 
-namespace {
-
 std::string Variable(const char* name) {
   char value[1024];
   const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
   return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
 }
+
+namespace {
 
 // This DLL's own folder, wherever the program found it.
 std::string DllFolder() {
@@ -38,6 +38,8 @@ std::string DllFolder() {
 }  // namespace
 
 std::string SettingsFilePath() { return DllFolder() + "\\prologix.conf"; }
+
+prologix::Settings Settings() { return prologix::ReadSettingsFile(SettingsFilePath()); }
 
 std::optional<prologix::Endpoint> NamedPort() {
   const prologix::Settings settings = prologix::ReadSettingsFile(SettingsFilePath());

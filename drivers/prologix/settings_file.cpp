@@ -41,6 +41,11 @@ Settings ParseSettings(std::string_view text, const std::string& fileName) {
       settings.port = std::string(value);
     } else if (name == "baud" && BaudRate(value)) {
       settings.baudRate = BaudRate(value);
+    } else if (name == "vxi11" && !value.empty()) {
+      settings.vxi11Gateway = std::string(value);
+    } else if (name == "vxi11_lock_wait" && (value == "0" || BaudRate(value))) {
+      // A whole number of seconds, as a baud rate is a whole positive number.
+      settings.vxi11LockWaitSeconds = value == "0" ? 0 : *BaudRate(value);
     } else {
       settings.problems.push_back(where + "'" + std::string(line) + "' is not a setting (port = ..., baud = ...)");
     }
