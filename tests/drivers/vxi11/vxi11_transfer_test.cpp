@@ -320,13 +320,8 @@ TEST_F(ThroughAVxi11Gateway, ALockReleasedWithinTheWaitIsWaitedFor) {
 
 // Stopped by SIGTERM while a read waits on a silent recorder: the read is
 // aborted through the abort channel, the links and locks are let go, the
-// earlier export is kept.
-//
-// What the operator reads then is not yet what an interrupted run says
-// elsewhere ("Transfert interrompu.", exit code 128 + 15): the aborted read
-// comes back with ERR, and the transfer looks at a read's failure before it
-// looks at the stop request, so it reports a bus failure (the four boxes,
-// exit code 1). Both endings are taken here, each only whole.
+// earlier export is kept. The aborted read comes back with ERR, and the run
+// still ends as the stop it is, not as a bus failure.
 TEST_F(ThroughAVxi11Gateway, AnInterruptedRunAbortsTheReadAndLeavesNothingBehind) {
   sim.Set("GPIBSIM_FAIL_READ", "50");
   StartGateway();
@@ -336,14 +331,8 @@ TEST_F(ThroughAVxi11Gateway, AnInterruptedRunAbortsTheReadAndLeavesNothingBehind
   setup.signal = SIGTERM;
   setup.signalWhen = [this] { return gateway_->counters().waiting == 1; };
   const auto result = RunProcess({CLI_PATH, "-r", dir / "wave.txt"}, setup);
-  if (result.exitCode == 128 + SIGTERM) {
-    EXPECT_EQ(result.err, "Transfert interrompu.\n");
-  } else {
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err.rfind("2-ibrd error  ibsta = $8100  iberr = 6\nibsta ===>   ERR  CMPL\niberr ===>   EABO\n", 0),
-              0u)
-        << result.err;
-  }
+  EXPECT_EQ(result.exitCode, 128 + SIGTERM);
+  EXPECT_EQ(result.err, "Transfert interrompu.\n");
   EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), "previous");
   EXPECT_EQ(gateway_->counters().aborts, 1) << "the read under way was aborted";
   ExpectGatewayLeftClean();
