@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string_view>
 #include <utility>
 
@@ -465,6 +466,10 @@ struct InterruptedCase {
   // when the program is asked to stop: the stop is still what ends the run.
   bool readFails;
 };
+
+void PrintTo(const InterruptedCase& c, std::ostream* out) {
+  *out << "read " << c.at << (c.readFails ? " failed" : "");
+}
 
 class InterruptedTransfer : public Transfer, public ::testing::WithParamInterface<InterruptedCase> {
  protected:
