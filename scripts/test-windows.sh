@@ -192,7 +192,7 @@ fi
 # The emulated Prologix controller of the Linux build; its port in
 # EMULATOR_PORT, its process in EMULATOR_PID.
 start_emulator() {
-  "$linux_build/tests/prologix/prologix_emulator" "$@" >"$work/emulator.port" &
+  "$linux_build/tests/drivers/prologix/prologix_emulator" "$@" >"$work/emulator.port" &
   EMULATOR_PID=$!
   for _ in $(seq 100); do [ -s "$work/emulator.port" ] && break; sleep 0.05; done
   EMULATOR_PORT=$(head -n1 "$work/emulator.port")

@@ -2,7 +2,7 @@
 # The Prologix GPIB-32.dll of the 64-bit build under Wine, through COM7
 # mapped to the emulated controller's pseudo-terminal, on the controllers
 # the Linux tests hold the driver against
-# (tests/prologix/adapters_people_own_test.cpp): each transfer writes the
+# (tests/drivers/prologix/adapters_people_own_test.cpp): each transfer writes the
 # export the simulated driver gives, or fails in one line that says why,
 # with exit code 1 and the earlier file kept.
 # Usage: prologix_adapters.sh LINUX_BUILD WIN64_BUILD WINE64
@@ -27,7 +27,7 @@ case_() {
     LC_ALL=C LD_LIBRARY_PATH="$linux_build/sim/lib" "$linux_build/cli/nicolet2081-cli" -r "$work/reference.txt"
   fi
   : >"$work/port"
-  "$linux_build/tests/prologix/prologix_emulator" "$@" >"$work/port" &
+  "$linux_build/tests/drivers/prologix/prologix_emulator" "$@" >"$work/port" &
   emulator_pid=$!
   for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
   ln -sfn "$(head -n1 "$work/port")" "$prefix/dosdevices/com7"
