@@ -74,8 +74,12 @@ wait_for_window() {
   return 1
 }
 
+# The keys that select the whole of a one-line field: Qt's line edit takes
+# Ctrl+A, even while a completer's list is shown.
+FIELD_SELECT_KEYS="ctrl+a"
+
 # The whole text of the field that has the keyboard in window $1, as the
-# program gives it away: selected with Ctrl+A, copied with Ctrl+C, read
+# program gives it away: selected (FIELD_SELECT_KEYS), copied with Ctrl+C, read
 # from the clipboard. The clipboard holds a mark of ours first, so that a
 # copy the program has not made yet is never taken for the field's text.
 field_text() {
@@ -83,7 +87,8 @@ field_text() {
   mark="nicolet-e2e-mark-$$-$RANDOM"
   printf '%s' "$mark" | xclip -selection clipboard -i >/dev/null 2>&1
   focus_window "$window"
-  xdotool key ctrl+a ctrl+c
+  # shellcheck disable=SC2086
+  xdotool key $FIELD_SELECT_KEYS ctrl+c
   deadline=$(($(date +%s%N) + 10 * 1000000000))
   while [ "$(date +%s%N)" -lt "$deadline" ]; do
     text=$(xclip -selection clipboard -o 2>/dev/null) && [ "$text" != "$mark" ] && {
@@ -103,7 +108,8 @@ type_into_field() {
   local window=$1 text=$2 got="" tries
   for tries in 1 2 3 4 5; do
     focus_window "$window"
-    xdotool key ctrl+a
+    # shellcheck disable=SC2086
+    xdotool key $FIELD_SELECT_KEYS
     xdotool type --delay 5 "$text"
     got=$(field_text "$window") && [ "$got" = "$text" ] && return 0
     echo "window $window: typed '$text', its field held '$got'; typing it again" >&2

@@ -1,6 +1,10 @@
 # Helpers for running the Windows programs under Wine on a private Xvfb.
 # Sourced after tests/e2e/x_session.sh.
 
+# Wine's edit controls take no Ctrl+A: a field is selected from its start
+# to its end.
+FIELD_SELECT_KEYS="Home shift+End"
+
 # Makes the Wine prefix $1 with the loader $2 on first use; later runs find
 # it ready. Exports WINEPREFIX and quiets Wine.
 # - Without a window manager Wine's windows are its own to place and map; a
@@ -77,10 +81,9 @@ ask_for_transfer_into() {
   fi
   xdotool key alt+t
   DIALOG=$(wait_for_window "Save As" "$MAIN" 20) || fail "the save dialog did not show"
-  focus_window "$DIALOG"
-  sleep 0.2
-  xdotool type --delay 10 "$(windows_path "$file")"
-  sleep 0.2
+  # The dialog may still be filling its fields when it shows: the name is
+  # read back before Return.
+  type_into_field "$DIALOG" "$(windows_path "$file")"
   xdotool key Return
   wait_until_gone "$DIALOG" || fail "the save dialog stayed open"
 }
