@@ -12,8 +12,9 @@
 # 4. the installer run silently, without the Prologix component and then
 #    with it, a transfer of the installed program over COM7 mapped to the
 #    emulated controller's pseudo-terminal, then its uninstaller.
-# After 2., the 64-bit Prologix DLL over COM7 on each emulated controller
-# (tests/wine/prologix_adapters.sh).
+# 1. and 2. are CTest tests of the 64-bit build (2. under tests/wine/, one
+# script a case, label wine), run in parallel; so is the 64-bit Prologix DLL
+# over COM7 on each emulated controller (tests/wine/prologix_adapters.sh).
 # Needs the Linux build in ${BUILD_DIR:-build} (scripts/build.sh).
 # Usage: test-windows.sh [build]   (build: the two Windows builds alone)
 set -eu
@@ -61,7 +62,7 @@ build_windows() {
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
     -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_SHARED_LINKER_FLAGS=-static \
-    -DNICOLET_BUILD_WINDOW=ON -DNICOLET_BUILD_BENCHMARKS=OFF >/dev/null
+    -DNICOLET_BUILD_WINDOW=ON -DNICOLET_BUILD_BENCHMARKS=OFF -DNICOLET_LINUX_BUILD_DIR="$linux_build" >/dev/null
   WINEPREFIX="$build64/wineprefix" cmake --build "$build64" -j "$(nproc)"
   WIN32_BUILD_DIR="$build32" DIST_DIR="$build32/dist" ./scripts/package-windows.sh >/dev/null
 }
@@ -86,44 +87,11 @@ if [ "$wine32_ready" -eq 1 ]; then
   prefix_made=$!
 fi
 
-# 1. The 64-bit build and its suites.
+# 1. The 64-bit build and its suites, with 2. (tests/wine/: the same export
+# and SVG from both systems, the Prologix DLL over COM7) among them.
 build_windows
 (cd "$build64" && WINEPREFIX="$build64/wineprefix" ctest --output-on-failure -j "$(nproc)" --timeout 600) ||
   fail "the 64-bit Windows suites"
-
-# 2. One export, two systems. The French run gives the norms with a comma,
-# as an instrument read under a French mark must.
-for locale in fr_FR.UTF-8 en_US.UTF-8; do
-  header="110+0000+00002.5E-031.0E-06"
-  [ "$locale" = fr_FR.UTF-8 ] && header="110+0000+00002,5E-031,0E-06"
-  for options in "-2 -s ;" "-r -s ,"; do
-    # shellcheck disable=SC2086
-    GPIBSIM_HEADER="$header" LC_ALL="$locale" LD_LIBRARY_PATH="$linux_build/sim/lib" \
-      "$linux_build/cli/nicolet2081-cli" $options "$work/linux.txt"
-    # shellcheck disable=SC2086
-    GPIBSIM_HEADER="$header" LC_ALL="$locale" WINEPREFIX="$build64/wineprefix" WINEPATH="Z:$build64/sim/lib" \
-      "$wine64" "$build64/cli/nicolet2081-cli.exe" $options "$work/windows.txt"
-    if cmp -s "$work/linux.txt" "$work/windows.txt"; then
-      echo "test-windows: ok   same export under $locale with $options"
-    else
-      fail "the exports under $locale with $options differ"
-    fi
-    # The viewer draws that export into the same SVG on both systems.
-    LC_ALL="$locale" "$linux_build/viewer/nicolet2081-view" --svg "$work/linux.svg" "$work/linux.txt"
-    LC_ALL="$locale" WINEPREFIX="$build64/wineprefix" \
-      "$wine64" "$build64/viewer/nicolet2081-view.exe" --svg "$work/windows.svg" "$work/linux.txt"
-    if cmp -s "$work/linux.svg" "$work/windows.svg"; then
-      echo "test-windows: ok   same SVG of that export under $locale"
-    else
-      fail "the viewer's SVGs under $locale with $options differ"
-    fi
-  done
-done
-
-# The 64-bit Prologix GPIB-32.dll over COM7 on the controllers people own:
-# an AR488 whose reads nothing stops, a Prologix behind its USB chip's
-# latency timer, and the rest.
-tests/wine/prologix_adapters.sh "$linux_build" "$build64" "$wine64" || failures=$((failures + $?))
 
 # 3. The 32-bit build, the one users get (built with the 64-bit one, in 1.).
 # The driver entries are __stdcall with undecorated names, as the vendors'.
