@@ -6,7 +6,7 @@ set -eu
 packages="cmake ninja-build g++ pkg-config
 libgtest-dev libbenchmark-dev
 qt6-base-dev libgl-dev qt6-translations-l10n
-xvfb xauth xdotool x11-utils x11-apps libx11-dev netpbm fonts-liberation fontconfig
+xvfb xauth xdotool xclip x11-utils x11-apps libx11-dev netpbm fonts-liberation fontconfig
 locales clang libclang-rt-dev
 lintian dpkg-dev util-linux
 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest

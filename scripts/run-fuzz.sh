@@ -2,14 +2,14 @@
 # Builds the number-text fuzz target with clang's libFuzzer (plus the address
 # and undefined-behaviour sanitizers), then either
 #   run-fuzz.sh --replay    runs every input of the committed corpus
-#                           (tests/number/fuzz_corpus) once, as the tests do;
+#                           (tests/numbers/fuzz_corpus) once, as the tests do;
 #   run-fuzz.sh SECONDS     explores from that corpus for SECONDS (1 to 3600),
 #                           keeping what it finds in the build folder's corpus.
 # Exits non-zero when the build fails or an input crashes the rules or fails
 # a check. NUMBER_FUZZ_BUILD_DIR chooses the build folder (default
 # build/fuzz-number under the source tree), NUMBER_FUZZ_CXX the compiler.
 # Inputs that reach new code are worth committing; the fuzzer picks them:
-#   number_text_fuzz -merge=1 tests/number/fuzz_corpus BUILD_FOLDER/corpus
+#   number_text_fuzz -merge=1 tests/numbers/fuzz_corpus BUILD_FOLDER/corpus
 set -euo pipefail
 
 usage() { echo "usage: $0 --replay | SECONDS   (1 to 3600)" >&2; exit 2; }
@@ -21,11 +21,11 @@ fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$(realpath -m "${NUMBER_FUZZ_BUILD_DIR:-$root/build/fuzz-number}")
 cxx=${NUMBER_FUZZ_CXX:-clang++}
-committed="$root/tests/number/fuzz_corpus"
+committed="$root/tests/numbers/fuzz_corpus"
 mkdir -p "$out/corpus"
 
 sources=(
-  "$root/tests/number/number_text_fuzz.cpp"
+  "$root/tests/numbers/number_text_fuzz.cpp"
   "$root/numbers/decimal_mark.cpp"
   "$root/numbers/extended_decimal.cpp"
   "$root/numbers/extended_to_double.cpp"

@@ -12,9 +12,10 @@
 # 4. the installer run silently, without the Prologix component and then
 #    with it, a transfer of the installed program over COM7 mapped to the
 #    emulated controller's pseudo-terminal, then its uninstaller.
-# After 2., the 64-bit Prologix DLL over COM7 on each emulated controller
-# (tests/wine/prologix_adapters.sh), and over the emulated VXI-11 gateway
-# (tests/drivers/vxi11/wine_gateway.sh).
+# 1. and 2. are CTest tests of the 64-bit build (2. under tests/wine/, one
+# script a case, label wine), run in parallel; so is the 64-bit Prologix DLL
+# over COM7 on each emulated controller (tests/wine/prologix_adapters.sh),
+# and over the emulated VXI-11 gateway (tests/drivers/vxi11/wine_gateway.sh).
 # Needs the Linux build in ${BUILD_DIR:-build} (scripts/build.sh).
 # Usage: test-windows.sh [build]   (build: the two Windows builds alone)
 set -eu
@@ -62,7 +63,7 @@ build_windows() {
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
     -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_SHARED_LINKER_FLAGS=-static \
-    -DNICOLET_BUILD_WINDOW=ON -DNICOLET_BUILD_BENCHMARKS=OFF >/dev/null
+    -DNICOLET_BUILD_WINDOW=ON -DNICOLET_BUILD_BENCHMARKS=OFF -DNICOLET_LINUX_BUILD_DIR="$linux_build" >/dev/null
   WINEPREFIX="$build64/wineprefix" cmake --build "$build64" -j "$(nproc)"
   WIN32_BUILD_DIR="$build32" DIST_DIR="$build32/dist" ./scripts/package-windows.sh >/dev/null
 }
@@ -87,51 +88,11 @@ if [ "$wine32_ready" -eq 1 ]; then
   prefix_made=$!
 fi
 
-# 1. The 64-bit build and its suites.
+# 1. The 64-bit build and its suites, with 2. (tests/wine/: the same export
+# and SVG from both systems, the Prologix DLL over COM7) among them.
 build_windows
 (cd "$build64" && WINEPREFIX="$build64/wineprefix" ctest --output-on-failure -j "$(nproc)" --timeout 600) ||
   fail "the 64-bit Windows suites"
-
-# 2. One export, two systems. The French run gives the norms with a comma,
-# as an instrument read under a French mark must.
-for locale in fr_FR.UTF-8 en_US.UTF-8; do
-  header="110+0000+00002.5E-031.0E-06"
-  [ "$locale" = fr_FR.UTF-8 ] && header="110+0000+00002,5E-031,0E-06"
-  for options in "-2 -s ;" "-r -s ,"; do
-    # shellcheck disable=SC2086
-    GPIBSIM_HEADER="$header" LC_ALL="$locale" LD_LIBRARY_PATH="$linux_build/sim/lib" \
-      "$linux_build/cli/nicolet2081-cli" $options "$work/linux.txt"
-    # shellcheck disable=SC2086
-    GPIBSIM_HEADER="$header" LC_ALL="$locale" WINEPREFIX="$build64/wineprefix" WINEPATH="Z:$build64/sim/lib" \
-      "$wine64" "$build64/cli/nicolet2081-cli.exe" $options "$work/windows.txt"
-    if cmp -s "$work/linux.txt" "$work/windows.txt"; then
-      echo "test-windows: ok   same export under $locale with $options"
-    else
-      fail "the exports under $locale with $options differ"
-    fi
-    # The viewer draws that export into the same SVG on both systems.
-    LC_ALL="$locale" "$linux_build/viewer/nicolet2081-view" --svg "$work/linux.svg" "$work/linux.txt"
-    LC_ALL="$locale" WINEPREFIX="$build64/wineprefix" \
-      "$wine64" "$build64/viewer/nicolet2081-view.exe" --svg "$work/windows.svg" "$work/linux.txt"
-    if cmp -s "$work/linux.svg" "$work/windows.svg"; then
-      echo "test-windows: ok   same SVG of that export under $locale"
-    else
-      fail "the viewer's SVGs under $locale with $options differ"
-    fi
-  done
-done
-
-# The 64-bit Prologix GPIB-32.dll over COM7 on the controllers people own:
-# an AR488 whose reads nothing stops, a Prologix behind its USB chip's
-# latency timer, and the rest.
-tests/wine/prologix_adapters.sh "$linux_build" "$build64" "$wine64" || failures=$((failures + $?))
-# The same DLL over the emulated VXI-11 gateway, in a network namespace of
-# its own (port 111 there; skipped, 77, without root).
-vxi11_tests="$(pwd)/tests/drivers/vxi11"
-vxi11_failures=0
-sh "$vxi11_tests/in_private_network.sh" sh "$vxi11_tests/wine_gateway.sh" "$linux_build" "$build64" "$wine64" ||
-  vxi11_failures=$?
-[ "$vxi11_failures" -eq 77 ] || failures=$((failures + vxi11_failures))
 
 # 3. The 32-bit build, the one users get (built with the 64-bit one, in 1.).
 # The driver entries are __stdcall with undecorated names, as the vendors'.
@@ -200,7 +161,7 @@ fi
 # The emulated Prologix controller of the Linux build; its port in
 # EMULATOR_PORT, its process in EMULATOR_PID.
 start_emulator() {
-  "$linux_build/tests/prologix/prologix_emulator" "$@" >"$work/emulator.port" &
+  "$linux_build/tests/drivers/prologix/prologix_emulator" "$@" >"$work/emulator.port" &
   EMULATOR_PID=$!
   for _ in $(seq 100); do [ -s "$work/emulator.port" ] && break; sleep 0.05; done
   EMULATOR_PORT=$(head -n1 "$work/emulator.port")
@@ -243,7 +204,9 @@ else
   fail "32-bit Prologix GPIB-32.dll over TCP"; cat "$prologix_run/out.log" >&2
 fi
 kill "$EMULATOR_PID"
-# The 32-bit DLL over the emulated VXI-11 gateway: one transfer.
+# The 32-bit DLL over the emulated VXI-11 gateway, in a network namespace
+# of its own (port 111 there; skipped, 77, without root): one transfer.
+vxi11_tests="$(pwd)/tests/drivers/vxi11"
 vxi11_failures=0
 sh "$vxi11_tests/in_private_network.sh" sh "$vxi11_tests/wine_gateway.sh" "$linux_build" "$build32" "$wine32" \
   transfer || vxi11_failures=$?

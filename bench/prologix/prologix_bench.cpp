@@ -21,7 +21,7 @@
 
 #include "drivers/prologix/driver.h"
 #include "drivers/prologix/endpoint.h"
-#include "tests/prologix/emulator/emulator.h"
+#include "tests/drivers/prologix/emulator/emulator.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #   refused unless so marked;
 # - a path to a script of the tree named in any block exists;
 # - relative links between the pages lead to files that exist;
+# - a file or folder of the tree named in a code span (`tests/cli/`) exists;
 # - in a table introduced by "<!-- program texts -->", each code span of a
 #   row's first cell, cut at every "…", is text found as it is in the
 #   program's sources (app/, cli/, gpib/, numbers/, transfer/, drivers/).
@@ -184,6 +185,14 @@ for page in $pages; do
     [ -e "$(dirname "$source_dir/$page")/$file" ] || echo "$target"
   done >"$scratch/broken"
   while IFS= read -r target; do fail "$page: the link $target leads to no file"; done <"$scratch/broken"
+
+  # Files and folders of the tree named in code spans, as `tests/cli/`:
+  # they must be there (a span with a wildcard or an ellipsis is a pattern).
+  grep -oE '`(tests|scripts|bench|docs)/[A-Za-z0-9_./-]*`' "$source_dir/$page" | tr -d '`' | sort -u |
+    while IFS= read -r path; do
+      [ -e "$source_dir/$path" ] || echo "$path"
+    done >"$scratch/missing"
+  while IFS= read -r path; do fail "$page: $path does not exist in the tree"; done <"$scratch/missing"
 
   # Texts the program shows, quoted in marked tables.
   awk '

@@ -16,6 +16,25 @@ start_x_session
 
 reads_done() { grep -c '^ibrd 1 7$' "$SCRATCH/sim.log" 2>/dev/null; }
 
+# Waits until the command $@ succeeds, for as long as the transfer goes on:
+# a loaded machine slows every call, so only a transfer that has made no
+# call for 20 s ends the wait, with a failure.
+wait_during_transfer() {
+  local last=-1 calls still=0
+  until "$@"; do
+    calls=$(wc -l <"$SCRATCH/sim.log" 2>/dev/null || echo 0)
+    if [ "$calls" = "$last" ]; then
+      still=$((still + 1))
+      [ "$still" -lt 400 ] || return 1
+    else
+      still=0 last=$calls
+    fi
+    sleep 0.05
+  done
+}
+save_dialog_shown() { xdotool search --onlyvisible --name '^Save As$' >/dev/null 2>&1; }
+program_ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
+
 # Waits until the transfer's sample reads are under way.
 wait_for_reads() {
   local _
@@ -36,7 +55,8 @@ for ping in 1 2 3; do
   echo "ping $ping answered in $took ms, $(reads_done) reads done"
   sleep 0.5
 done
-dialog=$(wait_for_window "Save As" "$MAIN" 60) || fail "Alt+T typed during the transfer was lost"
+wait_during_transfer save_dialog_shown || fail "Alt+T typed during the transfer was lost"
+dialog=$(wait_for_window "Save As" "$MAIN") || fail "the save dialog went away by itself"
 [ "$(tail -n1 "$SCRATCH/sim.log")" = "ibonl 2 0" ] ||
   fail "the save dialog opened before the instrument was released: $(tail -n1 "$SCRATCH/sim.log")"
 [ "$(wc -l <"$SCRATCH/out/wave.txt")" -eq $((7 + 4096)) ] || fail "the save dialog opened before the file was written"
@@ -56,7 +76,8 @@ wait_for_reads
 sleep 0.5
 kill -0 "$APP_PID" 2>/dev/null || fail "the window closed in the middle of the transfer"
 [ "$(reads_done)" -lt 4096 ] || fail "the reads were over before the close could test it"
-wait_for_exit 60 || fail "the window did not close after the transfer"
+wait_during_transfer program_ended || fail "the window did not close after the transfer"
+wait_for_exit 10 || fail "the window did not close after the transfer"
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after a close during the transfer"
 [ "$(wc -l <"$SCRATCH/out/wave.txt")" -eq $((7 + 4096)) ] || fail "the transfer did not write the file"
 [ "$(tail -n3 "$SCRATCH/sim.log" | tr '\n' ' ')" = "ibonl 1 0 ibonl 2 0 unload " ] ||

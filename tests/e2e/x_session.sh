@@ -6,9 +6,9 @@ readonly SKIPPED=77
 
 require_x_tools() {
   local tool
-  for tool in Xvfb xdotool; do
+  for tool in Xvfb xdotool xclip; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "SKIP: $tool is not installed (Debian packages xvfb and xdotool)"
+      echo "SKIP: $tool is not installed (Debian packages xvfb, xdotool and xclip)"
       exit "$SKIPPED"
     fi
   done
@@ -74,20 +74,64 @@ wait_for_window() {
   return 1
 }
 
+# The keys that select the whole of a one-line field: Qt's line edit takes
+# Ctrl+A, even while a completer's list is shown.
+FIELD_SELECT_KEYS="ctrl+a"
+
+# The whole text of the field that has the keyboard in window $1, as the
+# program gives it away: selected (FIELD_SELECT_KEYS), copied with Ctrl+C, read
+# from the clipboard. The clipboard holds a mark of ours first, so that a
+# copy the program has not made yet is never taken for the field's text.
+field_text() {
+  local window=$1 mark text deadline
+  mark="nicolet-e2e-mark-$$-$RANDOM"
+  printf '%s' "$mark" | xclip -selection clipboard -i >/dev/null 2>&1
+  focus_window "$window"
+  # shellcheck disable=SC2086
+  xdotool key $FIELD_SELECT_KEYS ctrl+c
+  deadline=$(($(date +%s%N) + 10 * 1000000000))
+  while [ "$(date +%s%N)" -lt "$deadline" ]; do
+    text=$(xclip -selection clipboard -o 2>/dev/null) && [ "$text" != "$mark" ] && {
+      printf '%s' "$text"
+      return 0
+    }
+    sleep 0.05
+  done
+  return 1
+}
+
+# Types $2 into the field that has the keyboard in window $1, over whatever
+# it held, and reads it back until it holds exactly that text: on a loaded
+# machine a dialog may still be filling its field in when the typing
+# starts, and a completer may take keys for itself. Does not press Return.
+type_into_field() {
+  local window=$1 text=$2 got="" tries
+  for tries in 1 2 3 4 5; do
+    focus_window "$window"
+    # shellcheck disable=SC2086
+    xdotool key $FIELD_SELECT_KEYS
+    xdotool type --delay 5 "$text"
+    got=$(field_text "$window") && [ "$got" = "$text" ] && return 0
+    echo "window $window: typed '$text', its field held '$got'; typing it again" >&2
+  done
+  fail "the field of window $window never held '$text' (last: '$got')"
+}
+
 # Types a file name into the save dialog $1 and confirms it. The dialog's
 # completer shows its list as a window of its own, named after the
 # application, and while it is shown it takes Return for itself; Escape
 # closes only the list.
 answer_save_dialog() {
   local dialog=$1 name=$2 tries
-  focus_window "$dialog"
-  xdotool type --delay 5 "$name"
-  sleep 0.25
+  type_into_field "$dialog" "$name"
   for tries in $(seq 20); do
     xdotool search --onlyvisible --name '^Nicolet 2081$' >/dev/null 2>&1 || break
     xdotool key Escape
     sleep 0.1
   done
+  # The list's Escape may have come before the list itself: the name is
+  # read back once more just before Return.
+  [ "$(field_text "$dialog")" = "$name" ] || type_into_field "$dialog" "$name"
   xdotool key Return
   if ! wait_until_gone "$dialog" 5; then
     # A completer list that showed only after the check above took the

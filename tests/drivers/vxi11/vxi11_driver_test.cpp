@@ -15,7 +15,7 @@
 #include "drivers/vxi11/driver.h"
 #include "gpib/gpib_status.h"
 #include "tests/drivers/vxi11/emulator/gateway.h"
-#include "tests/prologix/emulator/recorder_on_bus.h"
+#include "tests/drivers/prologix/emulator/recorder_on_bus.h"
 #include "tests/support/private_network.h"
 
 namespace {

@@ -37,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/prologix/emulator/recorder_on_bus.h"
+#include "tests/drivers/prologix/emulator/recorder_on_bus.h"
 
 namespace vxi11_emulator {
 

@@ -17,7 +17,7 @@
 
 #include "tests/drivers/vxi11/emulator/gateway.h"
 #include "tests/drivers/vxi11/emulator/xdr.h"
-#include "tests/prologix/emulator/recorder_on_bus.h"
+#include "tests/drivers/prologix/emulator/recorder_on_bus.h"
 
 namespace vxi11_emulator {
 
