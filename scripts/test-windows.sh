@@ -22,6 +22,7 @@ set -eu
 step="${1:-all}"
 cd "$(dirname "$0")/.."
 linux_build="$(realpath -m "${BUILD_DIR:-build}")"
+vxi11_tests="$(pwd)/tests/drivers/vxi11"
 build64="$(realpath -m "${WIN64_BUILD_DIR:-build-win64}")"
 build32="$(realpath -m "${WIN32_BUILD_DIR:-build-win32}")"
 wine64=/usr/lib/wine/wine64
@@ -206,7 +207,6 @@ fi
 kill "$EMULATOR_PID"
 # The 32-bit DLL over the emulated VXI-11 gateway, in a network namespace
 # of its own (port 111 there; skipped, 77, without root): one transfer.
-vxi11_tests="$(pwd)/tests/drivers/vxi11"
 vxi11_failures=0
 sh "$vxi11_tests/in_private_network.sh" sh "$vxi11_tests/wine_gateway.sh" "$linux_build" "$build32" "$wine32" \
   transfer || vxi11_failures=$?
