@@ -6,9 +6,8 @@
 #include <mstcpip.h>
 #include <ws2tcpip.h>
 
-#include <algorithm>
-
 #include "drivers/prologix/link.h"
+#include "drivers/prologix/socket_wait_win32.h"
 #include "drivers/prologix/system_message_win32.h"
 
 namespace prologix {
@@ -23,32 +22,6 @@ constexpr std::chrono::seconds kConnectLimit{3};
 constexpr DWORD kTcpMaxRetransmitOption = 5;
 constexpr DWORD kUnacknowledgedLimitS = 2;
 constexpr ULONG kKeepAliveMs = 1000;
-
-// Waits until `socket` can be read (or written) or `deadline` passes.
-bool Await(SOCKET socket, bool forWriting, Clock::time_point deadline, int& error) {
-  const auto left = std::max<Clock::duration>(deadline - Clock::now(), Clock::duration::zero());
-  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
-  timeval wait{static_cast<long>(us / 1'000'000), static_cast<long>(us % 1'000'000)};
-  fd_set ready;
-  FD_ZERO(&ready);
-  FD_SET(socket, &ready);
-  fd_set failed;
-  FD_ZERO(&failed);
-  FD_SET(socket, &failed);
-  const int count = select(0, forWriting ? nullptr : &ready, forWriting ? &ready : nullptr, &failed, &wait);
-  if (count == SOCKET_ERROR) {
-    error = WSAGetLastError();
-    return false;
-  }
-  if (FD_ISSET(socket, &failed)) {
-    int size = sizeof error;
-    getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
-    if (error == 0) error = WSAECONNRESET;
-    return false;
-  }
-  error = 0;
-  return count > 0;
-}
 
 class TcpLink final : public Link {
  public:
@@ -66,7 +39,7 @@ class TcpLink final : public Link {
       }
       int error = WSAGetLastError();
       if (error != WSAEWOULDBLOCK) throw LinkError(Lost(error));
-      if (!Await(socket_, true, deadline, error)) {
+      if (!AwaitSocket(socket_, true, deadline, error)) {
         if (error != 0) throw LinkError(Lost(error));
         throw LinkError(name_ + " does not take what is sent to it: check the network, then try again");
       }
@@ -80,7 +53,7 @@ class TcpLink final : public Link {
       if (got == 0) throw LinkError(Lost(0));
       int error = WSAGetLastError();
       if (error != WSAEWOULDBLOCK) throw LinkError(Lost(error));
-      if (!Await(socket_, false, deadline, error)) {
+      if (!AwaitSocket(socket_, false, deadline, error)) {
         if (error != 0) throw LinkError(Lost(error));
         return 0;
       }
@@ -117,43 +90,17 @@ std::string ConnectFailure(const std::string& name, int error) {
          "): check that the GPIB-ETHERNET controller is on, on the network, and has this address";
 }
 
+// Beyond what every connection gets, a pulled cable or a lost WiFi is
+// found within seconds rather than the system's two hours.
 SOCKET Connect(const addrinfo& address, Clock::time_point deadline, int& error) {
-  const SOCKET fd = socket(address.ai_family, address.ai_socktype, address.ai_protocol);
-  if (fd == INVALID_SOCKET) {
-    error = WSAGetLastError();
-    return INVALID_SOCKET;
-  }
-  u_long nonBlocking = 1;
-  ioctlsocket(fd, FIONBIO, &nonBlocking);
-  if (connect(fd, address.ai_addr, static_cast<int>(address.ai_addrlen)) != 0 && WSAGetLastError() != WSAEWOULDBLOCK) {
-    error = WSAGetLastError();
-    closesocket(fd);
-    return INVALID_SOCKET;
-  }
-  if (!Await(fd, true, deadline, error)) {
-    if (error == 0) error = WSAETIMEDOUT;
-    closesocket(fd);
-    return INVALID_SOCKET;
-  }
-  const BOOL on = TRUE;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-  setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
+  const SOCKET fd = ConnectSocket(address, deadline, error);
+  if (fd == INVALID_SOCKET) return fd;
   setsockopt(fd, IPPROTO_TCP, static_cast<int>(kTcpMaxRetransmitOption), reinterpret_cast<const char*>(&kUnacknowledgedLimitS),
              sizeof kUnacknowledgedLimitS);
   tcp_keepalive keepAlive{1, kKeepAliveMs, kKeepAliveMs};
   DWORD returned = 0;
   WSAIoctl(fd, SIO_KEEPALIVE_VALS, &keepAlive, sizeof keepAlive, nullptr, 0, &returned, nullptr, nullptr);
   return fd;
-}
-
-// Winsock is started once for the library's life; the system stops it when
-// the process ends.
-bool WinsockStarted() {
-  static const bool started = [] {
-    WSADATA data;
-    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  }();
-  return started;
 }
 
 }  // namespace
