@@ -317,7 +317,7 @@ const std::vector<Translation>& Translations() {
        "computer waited): " +
            kTryWhenOver,
        "Un autre ordinateur utilise l'enregistreur à {0} par la passerelle {1} (il l'a gardé verrouillé pendant "
-       "les {2} s d'attente de cet ordinateur) : " +
+       "toute l'attente de cet ordinateur, {2} s) : " +
            kRecommencerQuandFini},
       {"Another computer is using the recorder at {0} through the gateway {1}: " + kTryWhenOver,
        "Un autre ordinateur utilise l'enregistreur à {0} par la passerelle {1} : " + kRecommencerQuandFini},

@@ -199,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Another computer is using the recorder at gpib0,14 through the gateway 192.168.1.50 (it kept it "
                    "locked for the 10 s this computer waited): try again when its transfer is over.",
                    "Un autre ordinateur utilise l'enregistreur à gpib0,14 par la passerelle 192.168.1.50 (il l'a "
-                   "gardé verrouillé pendant les 10 s d'attente de cet ordinateur) : recommencer quand son transfert "
-                   "sera terminé."},
+                   "gardé verrouillé pendant toute l'attente de cet ordinateur, 10 s) : recommencer quand son "
+                   "transfert sera terminé."},
         AdviceCase{"a lock found in the middle of a transfer",
                    "Another computer is using the recorder at gpib0,15 through the gateway lab-gw/hpib: try again "
                    "when its transfer is over.",

@@ -4,9 +4,10 @@
 # on port 111 there): one transfer by keyboard, the same file as the command
 # line writes through the simulated driver, exit code 0 after Alt+Q, and
 # nothing left linked on the gateway. Then another computer holds the
-# recorder's lock: the driver's four error boxes in the window, exit code 1,
-# the earlier export kept, and the plain words about the other computer
-# last on stderr.
+# recorder's lock: the driver's four error boxes in the window, then the
+# advice box saying in French that another computer is using the recorder,
+# exit code 1, the earlier export kept, and the plain words about the other
+# computer last on stderr.
 # Usage: window_vxi11_e2e.sh PROGRAM ADAPTER_DIR VXI11_EMULATOR CLI SIMULATOR_DIR
 set -u
 . "$(dirname "$0")/../../e2e/x_session.sh"
@@ -56,7 +57,10 @@ printf 'previous' >"$SCRATCH/out/wave.txt"
 start_app env LD_LIBRARY_PATH="$adapter" GPIB_VXI11=127.0.0.1 GPIB_VXI11_LOCK_WAIT=1 LC_ALL=C "$program"
 ask_for_transfer_into "$SCRATCH/out/wave.txt"
 dismiss_four_error_boxes "$MAIN $DIALOG"
-wait_for_exit 10 || fail "the program did not end after the fourth box"
+expect_advice_box_saying "$MAIN $DIALOG" \
+  "Un autre ordinateur utilise l'enregistreur à gpib0,14 par la passerelle 127.0.0.1 (il l'a gardé verrouillé pendant toute l'attente de cet ordinateur, 1 s) : recommencer quand son transfert sera terminé."
+dismiss_advice_box "$MAIN $DIALOG"
+wait_for_exit 10 || fail "the program did not end after the advice box"
 [ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE with the recorder locked by another computer, expected 1"
 [ "$(cat "$SCRATCH/out/wave.txt")" = previous ] || fail "the target file was changed"
 [ "$(ls -A "$SCRATCH/out")" = "wave.txt" ] || fail "stray files: $(ls -A "$SCRATCH/out")"
@@ -65,4 +69,4 @@ case "$(tail -n1 "$SCRATCH/app.err")" in
   *) fail "no plain words about the other computer last on stderr: $(cat "$SCRATCH/app.err")" ;;
 esac
 stop_gateway
-echo "PASS: through the window over a VXI-11 gateway, a transfer (exit code 0, no link left) and a recorder locked by another computer (four boxes, exit code 1, the target kept)"
+echo "PASS: through the window over a VXI-11 gateway, a transfer (exit code 0, no link left) and a recorder locked by another computer (four boxes, the advice box in French, exit code 1, the target kept)"
