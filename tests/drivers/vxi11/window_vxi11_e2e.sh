@@ -16,7 +16,9 @@ require_x_tools
 start_x_session
 
 # The gateway with its options, ready once it says so; it ends with its
-# standard input (descriptor 3 here) and prints its log of calls then.
+# standard input (descriptor 3 here) and prints its log of calls then. The
+# program is started without descriptor 3, so that a failed run, which
+# leaves it open, still ends the gateway.
 emulator_pid=
 trap 'exec 3>&-; [ -n "$emulator_pid" ] && wait "$emulator_pid" 2>/dev/null; stop_x_session' EXIT
 start_gateway() {
@@ -37,7 +39,7 @@ stop_gateway() {
 start_gateway --eoi=block
 mkdir "$SCRATCH/out"
 LD_LIBRARY_PATH="$simulator" LC_ALL=C "$cli" "$SCRATCH/reference.txt" || fail "no reference export"
-start_app env LD_LIBRARY_PATH="$adapter" GPIB_VXI11=127.0.0.1 LC_ALL=C "$program"
+start_app env LD_LIBRARY_PATH="$adapter" GPIB_VXI11=127.0.0.1 LC_ALL=C "$program" 3>&-
 ask_for_transfer_into "$SCRATCH/out/wave.txt"
 
 wait_for_lines "$SCRATCH/out/wave.txt" $((7 + 4096)) 60 || fail "no complete export file"
@@ -54,7 +56,7 @@ destroyed=$(grep -c '^destroy_link .* -> error 0' "$SCRATCH/gateway.log")
 
 start_gateway --locked-by-other
 printf 'previous' >"$SCRATCH/out/wave.txt"
-start_app env LD_LIBRARY_PATH="$adapter" GPIB_VXI11=127.0.0.1 GPIB_VXI11_LOCK_WAIT=1 LC_ALL=C "$program"
+start_app env LD_LIBRARY_PATH="$adapter" GPIB_VXI11=127.0.0.1 GPIB_VXI11_LOCK_WAIT=1 LC_ALL=C "$program" 3>&-
 ask_for_transfer_into "$SCRATCH/out/wave.txt"
 dismiss_four_error_boxes "$MAIN $DIALOG"
 expect_advice_box_saying "$MAIN $DIALOG" \
