@@ -34,6 +34,37 @@ const std::string kConfigurerCarte = "lancer sudo gpib_config --minor 0";
 const std::string kLogInAgain = "log out and log in again";
 const std::string kRouvrirSession = "fermer la session et la rouvrir";
 
+// A gateway's name in GPIB_VXI11 or in a settings file that names none.
+const std::string kVariableNamesNoGateway = "GPIB_VXI11 names no LAN/GPIB gateway: ";
+const std::string kVariableNeNommeAucunePasserelle = "GPIB_VXI11 ne nomme aucune passerelle LAN/GPIB : ";
+const std::string kFileNamesNoGateway = "vxi11 = in the settings file names no LAN/GPIB gateway: ";
+const std::string kFichierNeNommeAucunePasserelle =
+    "Le réglage vxi11 = du fichier de réglages ne nomme aucune passerelle LAN/GPIB : ";
+const std::string kNotVisaForm =
+    "'{0}' is not a gateway's interface in VISA's form: TCPIP::HOST::INTERFACE::INTFC, such as "
+    "TCPIP::192.168.1.50::gpib0::INTFC";
+const std::string kPasFormeVisa =
+    "'{0}' n'est pas l'interface d'une passerelle sous la forme de VISA : TCPIP::HÔTE::INTERFACE::INTFC, par "
+    "exemple TCPIP::192.168.1.50::gpib0::INTFC";
+const std::string kNoGatewayNamed = "no gateway is named";
+const std::string kAucunePasserelleNommee = "aucune passerelle n'est nommée";
+const std::string kNoInterface = "'{0}' names no interface after '/': write HOST/gpib0, or HOST/hpib for an E2050A";
+const std::string kAucuneInterface =
+    "'{0}' ne nomme aucune interface après '/' : écrire HÔTE/gpib0, ou HÔTE/hpib pour un E2050A";
+const std::string kNoHost =
+    "'{0}' names no gateway: write its host name or IP address, then /INTERFACE if it is not gpib0";
+const std::string kAucunHote =
+    "'{0}' ne nomme aucune passerelle : écrire son nom d'hôte ou son adresse IP, puis /INTERFACE si ce n'est pas "
+    "gpib0";
+const std::string kCorrectIt = "; correct it, then try again.";
+const std::string kLeCorriger = " ; le corriger, puis recommencer.";
+const std::string kCheckRecorderOnGateway =
+    "check that the recorder is on, cabled to the gateway, and set to that address.";
+const std::string kVerifierEnregistreurPasserelle =
+    "vérifier que l'enregistreur est allumé, relié à la passerelle par son câble GPIB, et réglé sur cette adresse.";
+const std::string kTryWhenOver = "try again when its transfer is over.";
+const std::string kRecommencerQuandFini = "recommencer quand son transfert sera terminé.";
+
 const std::vector<Translation>& Translations() {
   static const std::vector<Translation> table = {
       // The program's own lines, from the status alone.
@@ -158,6 +189,20 @@ const std::vector<Translation>& Translations() {
       {"{0} is in use by another program: close it (a serial terminal, another copy of this program) and try again",
        "{0} est utilisé par un autre programme : fermer celui-ci (un terminal série, une autre copie de ce "
        "programme) et recommencer."},
+      // On Linux the programs holding the port are named, with their process.
+      {"{0} is in use by another program ({1}): close it (a serial terminal, another copy of this program) and try "
+       "again",
+       "{0} est utilisé par un autre programme ({1}) : fermer celui-ci (un terminal série, une autre copie de ce "
+       "programme) et recommencer."},
+      {"{0} is in use by another program ({1}): ModemManager tries every new serial port for a few seconds after "
+       "it is plugged in: wait, then try again",
+       "{0} est utilisé par un autre programme ({1}) : ModemManager essaie chaque nouveau port série pendant "
+       "quelques secondes après son branchement : attendre, puis recommencer."},
+      {"{0} does not exist: brltty is running, and on Ubuntu and Mint it takes the CH340 USB serial chip of many "
+       "adapters for a Braille display: remove it (sudo apt remove brltty), then plug the GPIB adapter in again",
+       "{0} n'existe pas : brltty est en marche, et sous Ubuntu et Mint il prend la puce série USB CH340 de "
+       "nombreux adaptateurs pour un afficheur braille : le désinstaller (sudo apt remove brltty), puis rebrancher "
+       "l'adaptateur GPIB."},
       {"{0} has no device behind it: plug the GPIB adapter in again",
        "{0} n'a aucun appareil derrière lui : rebrancher l'adaptateur GPIB."},
       {"{0} cannot be opened ({1}): check the name of the GPIB adapter's port",
@@ -170,6 +215,11 @@ const std::vector<Translation>& Translations() {
        "{0} ne prend pas ce qui lui est envoyé : débrancher l'adaptateur, le rebrancher et recommencer."},
       {"{0} does not take what is sent to it: check the network, then try again",
        "{0} ne prend pas ce qui lui est envoyé : vérifier le réseau, puis recommencer."},
+      {"the connection to {0} was lost: the network between this computer and the controller stopped carrying "
+       "it ({1}): check the cable, the WiFi or the Bluetooth link, that the controller is on, then try again",
+       "La connexion à {0} a été perdue : le réseau entre cet ordinateur et le contrôleur a cessé de la porter "
+       "({1}) : vérifier le câble, le WiFi ou la liaison Bluetooth, et que le contrôleur est allumé, puis "
+       "recommencer."},
       {"the connection to {0} was lost ({1}): check that the GPIB-ETHERNET controller is on and on the network, "
        "then try again",
        "La connexion à {0} a été perdue ({1}) : vérifier que le contrôleur GPIB-ETHERNET est allumé et sur le "
@@ -198,6 +248,10 @@ const std::vector<Translation>& Translations() {
        "{0} : l'AR488 qui s'y trouve a le micrologiciel {1}, qui signale EOI après le dernier octet écrit au lieu "
        "de le faire avec lui, si bien que l'enregistreur ne prendrait jamais de commande : mettre l'AR488 à jour "
        "en version {2} ou plus récente."},
+      {"{0}: the AR488 there runs firmware {1}, which drops CR, LF and ESC from what it writes without EOI, as "
+       "here: update the AR488 to version {2} or later",
+       "{0} : l'AR488 qui s'y trouve a le micrologiciel {1}, qui retire CR, LF et ESC de ce qu'il écrit sans EOI, "
+       "comme ici : mettre l'AR488 à jour en version {2} ou plus récente."},
       {"{0}: the AR488 there stays in verbose mode: send it ++verbose in a terminal, then try again",
        "{0} : l'AR488 qui s'y trouve reste en mode bavard (verbose) : lui envoyer ++verbose depuis un terminal, "
        "puis recommencer."},
@@ -210,9 +264,82 @@ const std::vector<Translation>& Translations() {
        "ne peut pas arrêter une lecture : utiliser une carte GPIB pour lui, ou lui faire terminer ses envois par "
        "EOI."},
       {"no GPIB adapter port is named: set GPIB_PROLOGIX to it (COM3, or HOST:1234 for a GPIB-ETHERNET), or write "
-       "port = COM3 into {0}",
+       "port = COM3 into {0} (or vxi11 = HOST for a LAN/GPIB gateway)",
        "Aucun port d'adaptateur GPIB n'est nommé : le donner dans GPIB_PROLOGIX (COM3, ou HÔTE:1234 pour un "
-       "GPIB-ETHERNET), ou écrire port = COM3 dans {0}."},
+       "GPIB-ETHERNET), ou écrire port = COM3 dans {0} (ou vxi11 = HÔTE pour une passerelle LAN/GPIB)."},
+
+      // A VXI-11 LAN/GPIB gateway: its name in the settings, reaching it,
+      // then what it says of the instrument. The driver names the gateway
+      // "the gateway HOST" and starts each line with a capital. Of two lines
+      // where one is the other with more inside, the longer comes first.
+      {kVariableNamesNoGateway + kNotVisaForm + kCorrectIt,
+       kVariableNeNommeAucunePasserelle + kPasFormeVisa + kLeCorriger},
+      {kVariableNamesNoGateway + kNoGatewayNamed + kCorrectIt,
+       kVariableNeNommeAucunePasserelle + kAucunePasserelleNommee + kLeCorriger},
+      {kVariableNamesNoGateway + kNoInterface + kCorrectIt,
+       kVariableNeNommeAucunePasserelle + kAucuneInterface + kLeCorriger},
+      {kVariableNamesNoGateway + kNoHost + kCorrectIt, kVariableNeNommeAucunePasserelle + kAucunHote + kLeCorriger},
+      {kFileNamesNoGateway + kNotVisaForm + kCorrectIt, kFichierNeNommeAucunePasserelle + kPasFormeVisa + kLeCorriger},
+      {kFileNamesNoGateway + kNoGatewayNamed + kCorrectIt,
+       kFichierNeNommeAucunePasserelle + kAucunePasserelleNommee + kLeCorriger},
+      {kFileNamesNoGateway + kNoInterface + kCorrectIt,
+       kFichierNeNommeAucunePasserelle + kAucuneInterface + kLeCorriger},
+      {kFileNamesNoGateway + kNoHost + kCorrectIt, kFichierNeNommeAucunePasserelle + kAucunHote + kLeCorriger},
+      {"GPIB_VXI11_LOCK_WAIT='{0}' is not a number of seconds to wait for another computer's lock" + kCorrectIt,
+       "GPIB_VXI11_LOCK_WAIT='{0}' n'est pas un nombre de secondes d'attente du verrou d'un autre ordinateur" +
+           kLeCorriger},
+      {"The gateway's host name {0} is unknown ({1}): check the name in GPIB_VXI11 or the settings, or give its IP "
+       "address.",
+       "Le nom d'hôte {0} de la passerelle est inconnu ({1}) : vérifier le nom dans GPIB_VXI11 ou dans les "
+       "réglages, ou donner son adresse IP."},
+      {"The gateway {0} cannot be reached ({1}): check that it is switched on, on this computer's network, and has "
+       "this address.",
+       "La passerelle {0} ne peut pas être jointe ({1}) : vérifier qu'elle est allumée, sur le réseau de cet "
+       "ordinateur, et qu'elle a cette adresse."},
+      {"Nothing answers on port 111 (the portmapper) of {0} ({1}): check that this address is the LAN/GPIB "
+       "gateway's, and that it has finished starting.",
+       "Rien ne répond sur le port 111 (le portmapper) de {0} ({1}) : vérifier que cette adresse est celle de la "
+       "passerelle LAN/GPIB, et qu'elle a fini de démarrer."},
+      {"{0} answers but offers no VXI-11 service ({1}): check that this address is a LAN/GPIB gateway's and that "
+       "its VXI-11 server is on.",
+       "{0} répond mais n'offre aucun service VXI-11 ({1}) : vérifier que cette adresse est celle d'une passerelle "
+       "LAN/GPIB et que son serveur VXI-11 est en marche."},
+      {"The gateway {0} refuses the interface name '{1}' ({2}): give the name it uses after a '/', such as "
+       "GPIB_VXI11={3}/hpib for an HP E2050A (gpib0 for an E5810A/B or an ICS 8065).",
+       "La passerelle {0} refuse le nom d'interface '{1}' ({2}) : donner le nom qu'elle emploie après un '/', par "
+       "exemple GPIB_VXI11={3}/hpib pour un HP E2050A (gpib0 pour un E5810A/B ou un ICS 8065)."},
+      {"The gateway {0} has no instrument at GPIB address {1} ({2}): " + kCheckRecorderOnGateway,
+       "La passerelle {0} n'a aucun instrument à l'adresse GPIB {1} ({2}) : " + kVerifierEnregistreurPasserelle},
+      {"No instrument listens at GPIB address {0} behind the gateway {1} ({2}): " + kCheckRecorderOnGateway,
+       "Aucun instrument n'écoute à l'adresse GPIB {0} derrière la passerelle {1} ({2}) : " +
+           kVerifierEnregistreurPasserelle},
+      {"Another computer is using the recorder at {0} through the gateway {1} (it kept it locked for the {2} s this "
+       "computer waited): " +
+           kTryWhenOver,
+       "Un autre ordinateur utilise l'enregistreur à {0} par la passerelle {1} (il l'a gardé verrouillé pendant "
+       "toute l'attente de cet ordinateur, {2} s) : " +
+           kRecommencerQuandFini},
+      {"Another computer is using the recorder at {0} through the gateway {1}: " + kTryWhenOver,
+       "Un autre ordinateur utilise l'enregistreur à {0} par la passerelle {1} : " + kRecommencerQuandFini},
+      {"The connection to the gateway {0} was lost during {1} to {2} ({3}): check that the gateway is on and on the "
+       "network, then try again.",
+       "La connexion à la passerelle {0} a été perdue pendant {1} vers {2} ({3}) : vérifier que la passerelle est "
+       "allumée et sur le réseau, puis recommencer."},
+      {"The connection to the gateway {0} was lost ({1}): check that the gateway is on and on the network, then try "
+       "again.",
+       "La connexion à la passerelle {0} a été perdue ({1}) : vérifier que la passerelle est allumée et sur le "
+       "réseau, puis recommencer."},
+      {"The connection to the gateway {0} was lost earlier in this transfer: check the gateway, then try again.",
+       "La connexion à la passerelle {0} a été perdue plus tôt dans ce transfert : vérifier la passerelle, puis "
+       "recommencer."},
+      {"The gateway {0} did not answer {1} in time ({2}): check the gateway and the network, then try again.",
+       "La passerelle {0} n'a pas répondu à temps à {1} ({2}) : vérifier la passerelle et le réseau, puis "
+       "recommencer."},
+      {"The gateway {0} gave an answer that cannot be used to {1} ({2}); nothing of it was kept: restart the "
+       "gateway, or ask its maker about its VXI-11 server.",
+       "La passerelle {0} a donné à {1} une réponse inutilisable ({2}) ; rien n'en a été gardé : redémarrer la "
+       "passerelle, ou interroger son fabricant sur son serveur VXI-11."},
+      {"The gateway {0} refused {1} to {2} ({3}).", "La passerelle {0} a refusé {1} vers {2} ({3})."},
   };
   return table;
 }

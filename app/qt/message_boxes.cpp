@@ -1,6 +1,8 @@
 #include "app/qt/message_boxes.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
@@ -14,7 +16,9 @@ namespace app::qt {
 namespace {
 
 // Qt centres a box over its owner; the program's boxes are centred on the
-// screen, as the instrument's operators know them.
+// screen, as the instrument's operators know them. Ctrl+C copies the box's
+// text, as a Windows message box does and Qt's does only on Windows: an
+// advice box may hold a command for the operator to paste into a terminal.
 class ScreenCentredBox final : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
@@ -24,6 +28,14 @@ class ScreenCentredBox final : public QMessageBox {
     QMessageBox::showEvent(event);
     if (event->spontaneous()) return;
     CentreOnScreen(*this);
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      QApplication::clipboard()->setText(text());
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
   }
 };
 

@@ -170,9 +170,67 @@ INSTANTIATE_TEST_SUITE_P(
                    "de commande : mettre l'AR488 à jour en version 0.51.26 ou plus récente."},
         AdviceCase{"no port named on Windows",
                    "no GPIB adapter port is named: set GPIB_PROLOGIX to it (COM3, or HOST:1234 for a "
-                   "GPIB-ETHERNET), or write port = COM3 into C:\\ProgramData\\Nicolet 2081\\prologix.conf",
+                   "GPIB-ETHERNET), or write port = COM3 into C:\\ProgramData\\Nicolet 2081\\prologix.conf (or "
+                   "vxi11 = HOST for a LAN/GPIB gateway)",
                    "Aucun port d'adaptateur GPIB n'est nommé : le donner dans GPIB_PROLOGIX (COM3, ou HÔTE:1234 "
-                   "pour un GPIB-ETHERNET), ou écrire port = COM3 dans C:\\ProgramData\\Nicolet 2081\\prologix.conf."},
+                   "pour un GPIB-ETHERNET), ou écrire port = COM3 dans C:\\ProgramData\\Nicolet 2081\\prologix.conf "
+                   "(ou vxi11 = HÔTE pour une passerelle LAN/GPIB)."},
+        AdviceCase{"a port held by programs named with their process",
+                   "/dev/ttyUSB0 is in use by another program (minicom, process 4242): close it (a serial "
+                   "terminal, another copy of this program) and try again",
+                   "/dev/ttyUSB0 est utilisé par un autre programme (minicom, process 4242) : fermer celui-ci (un "
+                   "terminal série, une autre copie de ce programme) et recommencer."},
+        AdviceCase{"a port ModemManager is trying",
+                   "/dev/ttyACM0 is in use by another program (ModemManager, process 612): ModemManager tries every "
+                   "new serial port for a few seconds after it is plugged in: wait, then try again",
+                   "/dev/ttyACM0 est utilisé par un autre programme (ModemManager, process 612) : ModemManager "
+                   "essaie chaque nouveau port série pendant quelques secondes après son branchement : attendre, "
+                   "puis recommencer."},
+        AdviceCase{"a network that stopped carrying the connection, with the system's reason",
+                   "the connection to 10.0.0.5:1234 was lost: the network between this computer and the controller "
+                   "stopped carrying it (Connection timed out): check the cable, the WiFi or the Bluetooth link, "
+                   "that the controller is on, then try again",
+                   "La connexion à 10.0.0.5:1234 a été perdue : le réseau entre cet ordinateur et le contrôleur a "
+                   "cessé de la porter (Connection timed out) : vérifier le câble, le WiFi ou la liaison Bluetooth, "
+                   "et que le contrôleur est allumé, puis recommencer."},
+        // A gateway's lines: where one is another with more inside, each
+        // keeps its own French and its own details.
+        AdviceCase{"a lock kept through the whole wait: the seconds carried over",
+                   "Another computer is using the recorder at gpib0,14 through the gateway 192.168.1.50 (it kept it "
+                   "locked for the 10 s this computer waited): try again when its transfer is over.",
+                   "Un autre ordinateur utilise l'enregistreur à gpib0,14 par la passerelle 192.168.1.50 (il l'a "
+                   "gardé verrouillé pendant toute l'attente de cet ordinateur, 10 s) : recommencer quand son "
+                   "transfert sera terminé."},
+        AdviceCase{"a lock found in the middle of a transfer",
+                   "Another computer is using the recorder at gpib0,15 through the gateway lab-gw/hpib: try again "
+                   "when its transfer is over.",
+                   "Un autre ordinateur utilise l'enregistreur à gpib0,15 par la passerelle lab-gw/hpib : "
+                   "recommencer quand son transfert sera terminé."},
+        AdviceCase{"a connection lost during a call",
+                   "The connection to the gateway 127.0.0.1 was lost during device_read to gpib0,14 (closed by the "
+                   "gateway): check that the gateway is on and on the network, then try again.",
+                   "La connexion à la passerelle 127.0.0.1 a été perdue pendant device_read vers gpib0,14 (closed "
+                   "by the gateway) : vérifier que la passerelle est allumée et sur le réseau, puis recommencer."},
+        AdviceCase{"a connection lost on the way to the gateway",
+                   "The connection to the gateway 127.0.0.1 was lost (the portmapper: Connection reset by peer): "
+                   "check that the gateway is on and on the network, then try again.",
+                   "La connexion à la passerelle 127.0.0.1 a été perdue (the portmapper: Connection reset by peer) : "
+                   "vérifier que la passerelle est allumée et sur le réseau, puis recommencer."},
+        AdviceCase{"an interface name the gateway refuses: the host in the example",
+                   "The gateway 10.1.2.3 refuses the interface name 'gpib0' (device not accessible): give the name "
+                   "it uses after a '/', such as GPIB_VXI11=10.1.2.3/hpib for an HP E2050A (gpib0 for an E5810A/B "
+                   "or an ICS 8065).",
+                   "La passerelle 10.1.2.3 refuse le nom d'interface 'gpib0' (device not accessible) : donner le "
+                   "nom qu'elle emploie après un '/', par exemple GPIB_VXI11=10.1.2.3/hpib pour un HP E2050A "
+                   "(gpib0 pour un E5810A/B ou un ICS 8065)."},
+        AdviceCase{"a gateway named wrongly in a settings file",
+                   "vxi11 = in the settings file names no LAN/GPIB gateway: 'TCPIP::lab-gw::gpib0' is not a "
+                   "gateway's interface in VISA's form: TCPIP::HOST::INTERFACE::INTFC, such as "
+                   "TCPIP::192.168.1.50::gpib0::INTFC; correct it, then try again.",
+                   "Le réglage vxi11 = du fichier de réglages ne nomme aucune passerelle LAN/GPIB : "
+                   "'TCPIP::lab-gw::gpib0' n'est pas l'interface d'une passerelle sous la forme de VISA : "
+                   "TCPIP::HÔTE::INTERFACE::INTFC, par exemple TCPIP::192.168.1.50::gpib0::INTFC ; le corriger, "
+                   "puis recommencer."},
         // A driver may have lines the program has never heard of.
         AdviceCase{"an unknown line", kUnknown, kUnknown},
         AdviceCase{"a known line with more after it",

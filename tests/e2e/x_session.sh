@@ -78,17 +78,16 @@ wait_for_window() {
 # Ctrl+A, even while a completer's list is shown.
 FIELD_SELECT_KEYS="ctrl+a"
 
-# The whole text of the field that has the keyboard in window $1, as the
-# program gives it away: selected (FIELD_SELECT_KEYS), copied with Ctrl+C, read
-# from the clipboard. The clipboard holds a mark of ours first, so that a
-# copy the program has not made yet is never taken for the field's text.
-field_text() {
-  local window=$1 mark text deadline
+# What window $1 puts on the clipboard when it gets the keys $2, read from
+# the clipboard. The clipboard holds a mark of ours first, so that a copy the
+# program has not made yet is never taken for its text.
+copied_text() {
+  local window=$1 keys=$2 mark text deadline
   mark="nicolet-e2e-mark-$$-$RANDOM"
   printf '%s' "$mark" | xclip -selection clipboard -i >/dev/null 2>&1
   focus_window "$window"
   # shellcheck disable=SC2086
-  xdotool key $FIELD_SELECT_KEYS ctrl+c
+  xdotool key $keys
   deadline=$(($(date +%s%N) + 10 * 1000000000))
   while [ "$(date +%s%N)" -lt "$deadline" ]; do
     text=$(xclip -selection clipboard -o 2>/dev/null) && [ "$text" != "$mark" ] && {
@@ -98,6 +97,12 @@ field_text() {
     sleep 0.05
   done
   return 1
+}
+
+# The whole text of the field that has the keyboard in window $1, as the
+# program gives it away: selected (FIELD_SELECT_KEYS) and copied with Ctrl+C.
+field_text() {
+  copied_text "$1" "$FIELD_SELECT_KEYS ctrl+c"
 }
 
 # Types $2 into the field that has the keyboard in window $1, over whatever
@@ -188,6 +193,19 @@ dismiss_advice_box() {
   focus_window "$id"
   [ "$settle" = 0 ] || sleep "$settle"
   xdotool key Return
+}
+
+# Waits for the advice box (a window not in the list $1) and fails unless
+# its text holds $2. A Qt message box gives its caption, text and buttons
+# away on Ctrl+C.
+expect_advice_box_saying() {
+  local seen=$1 words=$2 id text
+  id=$(wait_for_window "Information" "$seen" 10) || fail "no advice box after the four error boxes"
+  text=$(copied_text "$id" ctrl+c) || fail "the advice box gave away no text on Ctrl+C"
+  case "$text" in
+    *"$words"*) ;;
+    *) fail "the advice box does not say \"$words\": $text" ;;
+  esac
 }
 
 # Waits up to $2 seconds until window $1 is no longer shown.

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -296,9 +297,17 @@ void Form1Test::aboutBox() {
   ShownForm shown;
   for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
     SeenBox box;
-    ModalAnswer answer([&](QWidget* modal) { box = ReadAndClose(modal, key); });
+    QString copied;
+    QGuiApplication::clipboard()->setText("before the box");
+    ModalAnswer answer([&](QWidget* modal) {
+      // Ctrl+C copies the box's text, for an operator to paste elsewhere.
+      QTest::keyClick(modal, Qt::Key_C, Qt::ControlModifier);
+      copied = QGuiApplication::clipboard()->text();
+      box = ReadAndClose(modal, key);
+    });
     QTest::mouseClick(shown.form->Button3, Qt::LeftButton);
     QVERIFY(answer.Seen());
+    QCOMPARE(copied, box.text);
     QCOMPARE(box.caption, QString("Information"));
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.text, QString("Programme de transfert depuis \nle Nicolet NIC 2081\nsous Win32 par GPIB"));

@@ -10,6 +10,7 @@
 #include "drivers/vxi11/gateway_setting.h"
 #include "drivers/prologix/settings_file.h"
 #include "gpib/gpib_status.h"
+#include "tests/drivers/gpib-adapter/adapter_harness.h"
 
 namespace {
 
@@ -91,6 +92,40 @@ TEST(GatewaySetting, TheVariableWinsOverTheFilesAndTheFirstFileOverTheNext) {
     EXPECT_EQ(setting.gateway->host, c.host) << c.what;
     EXPECT_EQ(setting.gateway->interfaceName, c.interfaceName) << c.what;
     EXPECT_EQ(setting.options.lockWait, c.wait) << c.what;
+  }
+}
+
+// The line on a gateway named wrongly is the advice after the failed open,
+// in the variable or in a settings file: the windows show it in French.
+TEST(GatewaySetting, SaysWhatIsWrongWithItInLinesTheWindowsKnow) {
+  struct Case {
+    const char* what;
+    std::string variable;
+    std::string lockWait;
+    std::string file;  // a settings file's text
+  };
+  const std::vector<Case> cases = {
+      {"blanks in the variable", "   ", "", ""},
+      {"no interface after '/'", "gw/", "", ""},
+      {"no host before '/'", "/gpib0", "", ""},
+      {"an instrument's address instead of the interface", "gw/gpib0,14", "", ""},
+      {"VISA's name of an instrument", "TCPIP::gw::gpib0,14::INSTR", "", ""},
+      {"VISA's name without a host", "TCPIP::::gpib0::INTFC", "", ""},
+      {"a host name with a blank", "my gateway/gpib0", "", ""},
+      {"a wait that is no number", "gw", "ten", ""},
+      {"no interface after '/', in a file", "", "", "vxi11 = gw/\n"},
+      {"VISA's name of an instrument, in a file", "", "", "vxi11 = TCPIP::gw::INSTR\n"},
+      {"a host name with a blank, in a file", "", "", "vxi11 = my gateway/gpib0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<prologix::Settings> files;
+    if (!c.file.empty()) files.push_back(prologix::ParseSettings(c.file, "prologix.conf"));
+    const vxi11::GatewaySetting setting = vxi11::NamedGateway(c.variable, c.lockWait, files);
+    EXPECT_TRUE(setting.named);
+    EXPECT_FALSE(setting.gateway);
+    ASSERT_FALSE(setting.problem.empty());
+    adapter_testing::ExpectTheWindowsKnow(setting.problem);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "drivers/vxi11/driver.h"
 #include "gpib/gpib_status.h"
+#include "tests/drivers/gpib-adapter/adapter_harness.h"
 #include "tests/drivers/vxi11/emulator/gateway.h"
 #include "tests/drivers/prologix/emulator/recorder_on_bus.h"
 #include "tests/support/private_network.h"
@@ -211,6 +212,7 @@ TEST_F(Vxi11Driver, EveryFaultGivesACardsStatusAndLeavesNothingBehind) {
     } else {
       ASSERT_TRUE(line);
       EXPECT_NE(line->find(c.lineHas), std::string::npos) << *line;
+      adapter_testing::ExpectTheWindowsKnow(*line);
     }
     // Released as after any failure; nothing stays on the gateway.
     EXPECT_EQ(driver.ibonl(data, 0) & gpib::kIbstaErr, 0);
@@ -266,6 +268,7 @@ TEST_F(Vxi11Driver, NamesWhatIsWrongWithTheGatewayItself) {
     const auto line = driver.LastProblemLine();
     ASSERT_TRUE(line);
     EXPECT_NE(line->find(c.lineHas), std::string::npos) << *line;
+    adapter_testing::ExpectTheWindowsKnow(*line);
     if (gateway) {
       EXPECT_EQ(gateway->counters().linksOpen, 0);
     }
@@ -289,6 +292,7 @@ TEST_F(Vxi11Driver, WaitsForAnotherComputersLockThenSaysSo) {
     ASSERT_TRUE(line);
     EXPECT_NE(line->find("Another computer is using the recorder"), std::string::npos) << *line;
     EXPECT_NE(line->find("0.3 s"), std::string::npos) << *line;
+    adapter_testing::ExpectTheWindowsKnow(*line);
     EXPECT_EQ(gateway->counters().linksOpen, 0);
     // Once the other computer is done, the recorder is this one's.
     gateway->ReleaseOtherClientLock();
@@ -328,6 +332,9 @@ TEST_F(Vxi11Driver, TheGatewayGoneBetweenCallsIsALostConnection) {
   char record[7];
   EXPECT_EQ(driver.ibrd(data, record, 7), gpib::kIbstaErr);
   EXPECT_EQ(driver.LastProblem(), Problem::kLost);
+  const auto line = driver.LastProblemLine();
+  ASSERT_TRUE(line);
+  adapter_testing::ExpectTheWindowsKnow(*line);
   EXPECT_EQ(driver.ibonl(data, 0), gpib::kIbstaCmpl);
 }
 

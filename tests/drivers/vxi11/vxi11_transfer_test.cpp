@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/drivers/gpib-adapter/adapter_harness.h"
 #include "tests/drivers/vxi11/emulator/gateway.h"
 #include "tests/support/private_network.h"
 #include "tests/support/run_process.h"
@@ -207,6 +208,8 @@ TEST_P(Failures, SayWhatWentWrongInPlainWords) {
   EXPECT_EQ(result.exitCode, 1);
   ASSERT_EQ(result.err.rfind(c.boxes, 0), 0u) << result.err;
   EXPECT_EQ(FirstLetterUp(result.err.substr(std::string(c.boxes).size())), c.advice);
+  // The same line is the advice the windows show after their four boxes.
+  adapter_testing::ExpectTheWindowsKnow(result.err.substr(std::string(c.boxes).size()));
   EXPECT_EQ(ReadFileBytes(dir / "wave.txt"), "previous");
   if (gateway_) ExpectGatewayLeftClean();
 }

@@ -4,9 +4,10 @@
 # on port 111 there): one transfer by keyboard, the same file as the command
 # line writes through the simulated driver, exit code 0 after Alt+Q, and
 # nothing left linked on the gateway. Then another computer holds the
-# recorder's lock: the driver's four error boxes in the window, exit code 1,
-# the earlier export kept, and the plain words about the other computer
-# last on stderr.
+# recorder's lock: the driver's four error boxes in the window, then the
+# advice box saying in French that another computer is using the recorder,
+# exit code 1, the earlier export kept, and the plain words about the other
+# computer last on stderr.
 # Usage: window_vxi11_e2e.sh PROGRAM ADAPTER_DIR VXI11_EMULATOR CLI SIMULATOR_DIR
 set -u
 . "$(dirname "$0")/../../e2e/x_session.sh"
@@ -15,7 +16,9 @@ require_x_tools
 start_x_session
 
 # The gateway with its options, ready once it says so; it ends with its
-# standard input (descriptor 3 here) and prints its log of calls then.
+# standard input (descriptor 3 here) and prints its log of calls then. The
+# program is started without descriptor 3, so that a failed run, which
+# leaves it open, still ends the gateway.
 emulator_pid=
 trap 'exec 3>&-; [ -n "$emulator_pid" ] && wait "$emulator_pid" 2>/dev/null; stop_x_session' EXIT
 start_gateway() {
@@ -36,7 +39,7 @@ stop_gateway() {
 start_gateway --eoi=block
 mkdir "$SCRATCH/out"
 LD_LIBRARY_PATH="$simulator" LC_ALL=C "$cli" "$SCRATCH/reference.txt" || fail "no reference export"
-start_app env LD_LIBRARY_PATH="$adapter" GPIB_VXI11=127.0.0.1 LC_ALL=C "$program"
+start_app env LD_LIBRARY_PATH="$adapter" GPIB_VXI11=127.0.0.1 LC_ALL=C "$program" 3>&-
 ask_for_transfer_into "$SCRATCH/out/wave.txt"
 
 wait_for_lines "$SCRATCH/out/wave.txt" $((7 + 4096)) 60 || fail "no complete export file"
@@ -53,10 +56,13 @@ destroyed=$(grep -c '^destroy_link .* -> error 0' "$SCRATCH/gateway.log")
 
 start_gateway --locked-by-other
 printf 'previous' >"$SCRATCH/out/wave.txt"
-start_app env LD_LIBRARY_PATH="$adapter" GPIB_VXI11=127.0.0.1 GPIB_VXI11_LOCK_WAIT=1 LC_ALL=C "$program"
+start_app env LD_LIBRARY_PATH="$adapter" GPIB_VXI11=127.0.0.1 GPIB_VXI11_LOCK_WAIT=1 LC_ALL=C "$program" 3>&-
 ask_for_transfer_into "$SCRATCH/out/wave.txt"
 dismiss_four_error_boxes "$MAIN $DIALOG"
-wait_for_exit 10 || fail "the program did not end after the fourth box"
+expect_advice_box_saying "$MAIN $DIALOG" \
+  "Un autre ordinateur utilise l'enregistreur à gpib0,14 par la passerelle 127.0.0.1 (il l'a gardé verrouillé pendant toute l'attente de cet ordinateur, 1 s) : recommencer quand son transfert sera terminé."
+dismiss_advice_box "$MAIN $DIALOG"
+wait_for_exit 10 || fail "the program did not end after the advice box"
 [ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE with the recorder locked by another computer, expected 1"
 [ "$(cat "$SCRATCH/out/wave.txt")" = previous ] || fail "the target file was changed"
 [ "$(ls -A "$SCRATCH/out")" = "wave.txt" ] || fail "stray files: $(ls -A "$SCRATCH/out")"
@@ -65,4 +71,4 @@ case "$(tail -n1 "$SCRATCH/app.err")" in
   *) fail "no plain words about the other computer last on stderr: $(cat "$SCRATCH/app.err")" ;;
 esac
 stop_gateway
-echo "PASS: through the window over a VXI-11 gateway, a transfer (exit code 0, no link left) and a recorder locked by another computer (four boxes, exit code 1, the target kept)"
+echo "PASS: through the window over a VXI-11 gateway, a transfer (exit code 0, no link left) and a recorder locked by another computer (four boxes, the advice box in French, exit code 1, the target kept)"
