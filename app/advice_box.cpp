@@ -300,9 +300,9 @@ const std::vector<Translation>& Translations() {
        "gateway's, and that it has finished starting.",
        "Rien ne répond sur le port 111 (le portmapper) de {0} ({1}) : vérifier que cette adresse est celle de la "
        "passerelle LAN/GPIB, et qu'elle a fini de démarrer."},
-      {"{0} answers but offers no VXI-11 service ({1}): check that this address is a LAN/GPIB gateway's and that "
-       "its VXI-11 server is on.",
-       "{0} répond mais n'offre aucun service VXI-11 ({1}) : vérifier que cette adresse est celle d'une passerelle "
+      {"The address {0} answers but offers no VXI-11 service ({1}): check that this address is a LAN/GPIB "
+       "gateway's and that its VXI-11 server is on.",
+       "L'adresse {0} répond mais n'offre aucun service VXI-11 ({1}) : vérifier que cette adresse est celle d'une passerelle "
        "LAN/GPIB et que son serveur VXI-11 est en marche."},
       {"The gateway {0} refuses the interface name '{1}' ({2}): give the name it uses after a '/', such as "
        "GPIB_VXI11={3}/hpib for an HP E2050A (gpib0 for an E5810A/B or an ICS 8065).",

@@ -73,8 +73,8 @@ std::int32_t Driver::Set(Status status, Problem problem, std::string line) {
   status_ = status;
   problem_ = problem;
   problemLine_ = std::move(line);
-  // A line may start with a name of the gateway's: a sentence still starts
-  // with a capital.
+  // Lines that begin with "the gateway ..." are sentences too. None begins
+  // with a host name, which must reach the operator as it was written.
   if (!problemLine_.empty()) problemLine_[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problemLine_[0])));
   return status.ibsta;
 }
@@ -115,7 +115,7 @@ std::int32_t Driver::GatewayFailed(const GatewayError& error, const Device* devi
                     kDriverFailed);
     case Trouble::kNoService:
       return Failed(Problem::kNoService,
-                    host + " answers but offers no VXI-11 service (" + why +
+                    "The address " + host + " answers but offers no VXI-11 service (" + why +
                         "): check that this address is a LAN/GPIB gateway's and that its VXI-11 server is on.",
                     kDriverFailed);
     case Trouble::kLost:

@@ -7,6 +7,8 @@ namespace vxi11 {
 namespace {
 
 constexpr std::size_t kReceiveChunk = 64 * 1024;
+// How often a call that goes on after an answered abort is aborted again.
+constexpr std::chrono::milliseconds kAbortRepeat{250};
 
 }  // namespace
 
@@ -27,19 +29,33 @@ std::string RpcChannel::Call(std::uint32_t program, std::uint32_t version, std::
   try {
     connection_->Send(CallRecord(xid, program, version, procedure, arguments), deadline);
     std::string_view pending = early_;
-    // One abort at the most: one that could not be sent is not tried again,
-    // and the call then ends at its deadline.
-    bool abortTried = false;
+    // A wait broken by a signal (a stop request) or run out aborts the call
+    // on the gateway. An abort travels on a connection of its own and may
+    // overtake the call, which the gateway has then not begun: it answers
+    // the abort and ends nothing (VXI-11 B.6, device_abort). So while the
+    // call goes on, it is aborted again every kAbortRepeat, up to the
+    // deadline the first answered abort set. An abort that could not be
+    // sent is not tried again, and the call then ends at its deadline.
+    bool aborting = false;
+    bool abortFailed = false;
+    Clock::time_point nextAbort{};
     while (assembler.state() == RecordAssembler::State::kPartial) {
       if (pending.empty()) {
-        const Received received = connection_->Receive(buffer_.data(), buffer_.size(), deadline);
+        const Received received =
+            connection_->Receive(buffer_.data(), buffer_.size(), aborting ? std::min(deadline, nextAbort) : deadline);
         if (received.count == 0) {
-          if (!abortTried && abort) {
-            abortTried = true;
-            if (abort()) deadline = std::max(deadline, Clock::now() + afterAbort_);
+          const auto now = Clock::now();
+          if (abort && !abortFailed && (!aborting || (now >= nextAbort && now < deadline))) {
+            if (abort()) {
+              if (!aborting) deadline = std::max(deadline, now + afterAbort_);
+              aborting = true;
+              nextAbort = now + kAbortRepeat;
+            } else {
+              abortFailed = true;
+            }
             continue;
           }
-          if (!received.interrupted) Fail(CallError::Kind::kNoAnswer, "no answer came in time");
+          if (!received.interrupted && now >= deadline) Fail(CallError::Kind::kNoAnswer, "no answer came in time");
           continue;
         }
         pending = std::string_view(buffer_.data(), received.count);

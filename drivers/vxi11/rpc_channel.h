@@ -36,10 +36,11 @@ class CallError : public std::runtime_error {
 
 class RpcChannel {
  public:
-  // Asked once, while a call waits, when a signal breaks the wait or the
+  // Asked while a call waits, when a signal breaks the wait or the
   // deadline passes: it may abort the call on the gateway (the abort
   // channel), and returns true when it did, which buys the reply a few more
-  // seconds to come.
+  // seconds to come. Asked again while the call goes on after an answered
+  // abort; never again after one that could not be sent.
   using Abort = std::function<bool()>;
 
   // `afterAbort`: how long an aborted call's reply may still take; the

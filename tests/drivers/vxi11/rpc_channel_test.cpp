@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drivers/vxi11/rpc_channel.h"
@@ -16,10 +17,11 @@ namespace {
 using vxi11::CallError;
 using vxi11::Clock;
 
-// What Receive gives, in turn: bytes, a broken wait, or a wait that ends
-// with nothing (the deadline passed).
+// What Receive gives, in turn: bytes, a broken wait, a wait that ends with
+// nothing at once, or one that ends with nothing when the time it was given
+// runs out.
 struct Step {
-  enum class Kind { kBytes, kInterrupted, kNothing } kind;
+  enum class Kind { kBytes, kInterrupted, kNothing, kWaitOut } kind;
   std::string bytes;
 };
 
@@ -28,9 +30,14 @@ class ScriptedConnection final : public vxi11::Connection {
   explicit ScriptedConnection(std::deque<Step> steps, std::vector<std::string>& sent)
       : steps_(std::move(steps)), sent_(sent) {}
   void Send(std::string_view bytes, Clock::time_point) override { sent_.emplace_back(bytes); }
-  vxi11::Received Receive(char* buffer, std::size_t size, Clock::time_point) override {
+  vxi11::Received Receive(char* buffer, std::size_t size, Clock::time_point until) override {
     if (steps_.empty()) return {};  // nothing more comes: every wait runs out
     Step& step = steps_.front();
+    if (step.kind == Step::Kind::kWaitOut) {
+      steps_.pop_front();
+      std::this_thread::sleep_until(until);
+      return {};
+    }
     if (step.kind != Step::Kind::kBytes) {
       const bool interrupted = step.kind == Step::Kind::kInterrupted;
       steps_.pop_front();
@@ -62,6 +69,7 @@ std::string Reply(std::uint32_t xid, std::uint32_t result) {
 Step Bytes(std::string bytes) { return {Step::Kind::kBytes, std::move(bytes)}; }
 const Step kInterrupted{Step::Kind::kInterrupted, {}};
 const Step kNothing{Step::Kind::kNothing, {}};
+const Step kWaitOut{Step::Kind::kWaitOut, {}};
 
 TEST(RpcChannel, EndsEveryCallAsItsRepliesBytesAndWaitsSay) {
   struct Case {
@@ -120,6 +128,24 @@ TEST(RpcChannel, EndsEveryCallAsItsRepliesBytesAndWaitsSay) {
       EXPECT_EQ(sent.size(), 1u);
     }
   }
+}
+
+// A stop signal's abort may overtake the call on its way to the gateway,
+// which then answers the abort and has nothing to end: while the call goes
+// on, it is aborted again, within the time the first abort allowed.
+TEST(RpcChannel, AbortsAgainWhileTheCallGoesOnAfterAnAnsweredAbort) {
+  std::vector<std::string> sent;
+  vxi11::RpcChannel channel(
+      std::make_unique<ScriptedConnection>(std::deque<Step>{kInterrupted, kWaitOut, kWaitOut, Bytes(Reply(kFirstXid + 1, 7))},
+                                           sent),
+      kFirstXid, std::chrono::seconds(30));
+  int aborts = 0;
+  const std::string results = channel.Call(0x0607AF, 1, 12, "", Clock::now() + std::chrono::seconds(30), 4096, [&] {
+    ++aborts;
+    return true;
+  });
+  EXPECT_EQ(results, std::string("\0\0\0\7", 4));
+  EXPECT_EQ(aborts, 3) << "the signal's abort, then one more after each wait that ran out";
 }
 
 }  // namespace

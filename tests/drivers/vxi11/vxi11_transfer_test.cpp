@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "that this address is the LAN/GPIB gateway's, and that it has finished starting.\n"},
         FailureCase{"a portmapper without the VXI-11 service",
                     [](vxi11_emulator::Options& o) { o.coreRegistered = false; }, "127.0.0.1", kDriverFailedAtOpen,
-                    "127.0.0.1 answers but offers no VXI-11 service (its portmapper knows no VXI-11 core channel): "
+                    "The address 127.0.0.1 answers but offers no VXI-11 service (its portmapper knows no VXI-11 core channel): "
                     "check that this address is a LAN/GPIB gateway's and that its VXI-11 server is on.\n"},
         FailureCase{"the interface name refused", [](vxi11_emulator::Options& o) { o.interfaceName = "hpib"; },
                     "127.0.0.1",
