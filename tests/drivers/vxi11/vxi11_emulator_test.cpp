@@ -416,7 +416,8 @@ TEST_F(Vxi11Emulator, InterruptChannelRefusedOrAcceptedOncePerChannel) {
     auto core = Core();
     const auto error = [&](std::uint32_t procedure, const std::string& args) {
       const auto reply = core->Call(kCoreProgram, kCoreVersion, procedure, args);
-      XdrReader results(reply ? reply->results : std::string{});
+      const std::string bytes = reply ? reply->results : std::string{};
+      XdrReader results(bytes);
       return results.GetInt();
     };
     EXPECT_EQ(error(kProcCreateIntrChan, remote.Bytes()), c.create1);
