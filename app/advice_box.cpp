@@ -258,6 +258,10 @@ const std::vector<Translation>& Translations() {
       {"{0} stopped answering the GPIB controller's commands: unplug the adapter, plug it in again and try again",
        "{0} ne répond plus aux commandes du contrôleur GPIB : débrancher l'adaptateur, le rebrancher et "
        "recommencer."},
+      {"{0} stopped answering the GPIB controller's commands: check that the controller is on and that the network "
+       "between it and this computer works (its cable, its WiFi), then try again",
+       "{0} ne répond plus aux commandes du contrôleur GPIB : vérifier que le contrôleur est allumé et que le réseau "
+       "entre lui et cet ordinateur fonctionne (son câble, son WiFi), puis recommencer."},
       {"{0}: the instrument at GPIB address {1} goes on sending without EOI, and a Prologix or AR488 controller "
        "cannot stop a read: use a GPIB card for it, or have it end what it sends with EOI",
        "{0} : l'instrument à l'adresse GPIB {1} continue d'envoyer sans EOI, et un contrôleur Prologix ou AR488 "

@@ -404,6 +404,11 @@ std::optional<std::string> Controller::AwaitLine(Clock::time_point until) {
 }
 
 void Controller::StoppedAnswering() const {
+  if (link_->OverNetwork()) {
+    throw LinkError(PortName() +
+                    " stopped answering the GPIB controller's commands: check that the controller is on and that the "
+                    "network between it and this computer works (its cable, its WiFi), then try again");
+  }
   throw LinkError(PortName() +
                   " stopped answering the GPIB controller's commands: unplug the adapter, plug it in again and try "
                   "again");

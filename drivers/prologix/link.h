@@ -37,6 +37,10 @@ class Link {
   virtual std::size_t ReadSome(char* buffer, std::size_t size, Clock::time_point deadline) = 0;
   // The port as the operator named it, for messages.
   virtual const std::string& Name() const = 0;
+  // A TCP connection (a GPIB-ETHERNET, an ESP32 over WiFi): when the
+  // controller falls silent, the network is as likely a cause as the
+  // controller, and unplugging is no advice.
+  virtual bool OverNetwork() const { return false; }
 };
 
 // Opens the port named by `endpoint`, ready for the conversation (a serial

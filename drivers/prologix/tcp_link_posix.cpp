@@ -32,6 +32,7 @@ constexpr int kKeepAliveProbes = 2;
 class TcpLink final : public FdLink {
  public:
   using FdLink::FdLink;
+  bool OverNetwork() const override { return true; }
 
  private:
   // No SIGPIPE when the controller has gone: the failure is reported.

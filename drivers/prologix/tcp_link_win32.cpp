@@ -61,6 +61,7 @@ class TcpLink final : public Link {
   }
 
   const std::string& Name() const override { return name_; }
+  bool OverNetwork() const override { return true; }
 
  private:
   std::string Lost(int error) const {

@@ -11,6 +11,7 @@
 // one byte, both addresses cleared and taken offline. What every read
 // brings, and whether it ends with END, is what a card would give.
 #include <gtest/gtest.h>
+
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -19,7 +20,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -369,24 +372,58 @@ TEST_F(Refused, ANetworkThatStopsCarryingTheConnectionIsNamed) {
 
 // A controller that hangs does not take "N0": the write fails as a driver
 // failure, with the line that says so, never a success by default. So
-// does a write to a port that went away.
-TEST_F(Refused, AWriteTheControllerDoesNotTakeFails) {
-  for (const bool unplugged : {false, true}) {
-    SCOPED_TRACE(unplugged ? "unplugged" : "hung");
-    EmulatorOptions options = Options(EoiMode::kEndOfBlock);
-    options.model.hangsAtData = !unplugged;
-    Bench bench(options);
-    const std::int32_t command = bench.driver.ibdev(0, 15, 0, kCommandTimeout, 1, 0);
-    ASSERT_GT(command, 0);
-    EXPECT_EQ(bench.driver.ibclr(command), kCmpl);
-    if (unplugged) bench.emulator.Vanish();
-    EXPECT_EQ(bench.driver.ibwrt(command, "N0", 2), kErr);
-    EXPECT_EQ(bench.Current(), (Status{kErr, gpib::kEdvr, 0}));
-    ASSERT_EQ(bench.reported.size(), 1u);
-    EXPECT_NE(bench.reported[0].find(bench.emulator.Port()), std::string::npos) << bench.reported[0];
-    EXPECT_EQ(bench.driver.ibonl(command, 0), kErr);
+// does a write to a port that went away. A controller behind a network may
+// have lost its network rather than hung: its line says so, and does not
+// send the operator to unplug anything.
+struct UntakenWriteCase {
+  const char* what;
+  EmulatorOptions options;
+  bool unplugged;
+  const char* says;   // in the line, when not empty
+  const char* never;  // never in the line, when not empty
+};
+
+void PrintTo(const UntakenWriteCase& c, std::ostream* out) { *out << c.what; }
+
+class UntakenWrite : public Refused, public ::testing::WithParamInterface<UntakenWriteCase> {};
+
+TEST_P(UntakenWrite, FailsWithTheLineThatSaysWhy) {
+  const UntakenWriteCase& c = GetParam();
+  EmulatorOptions options = c.options;
+  options.model.hangsAtData = !c.unplugged;
+  Bench bench(options);
+  const std::int32_t command = bench.driver.ibdev(0, 15, 0, kCommandTimeout, 1, 0);
+  ASSERT_GT(command, 0);
+  EXPECT_EQ(bench.driver.ibclr(command), kCmpl);
+  if (c.unplugged) bench.emulator.Vanish();
+  EXPECT_EQ(bench.driver.ibwrt(command, "N0", 2), kErr);
+  EXPECT_EQ(bench.Current(), (Status{kErr, gpib::kEdvr, 0}));
+  ASSERT_EQ(bench.reported.size(), 1u);
+  const std::string& line = bench.reported[0];
+  EXPECT_NE(line.find(bench.emulator.Port()), std::string::npos) << line;
+  if (*c.says != '\0') {
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
   }
+  if (*c.never != '\0') {
+    EXPECT_EQ(line.find(c.never), std::string::npos) << line;
+  }
+  EXPECT_EQ(bench.driver.ibonl(command, 0), kErr);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, UntakenWrite,
+    ::testing::Values(
+        UntakenWriteCase{"hung, USB", Options(EoiMode::kEndOfBlock), false, "unplug the adapter", ""},
+        UntakenWriteCase{"hung, Ethernet", Options(EoiMode::kEndOfBlock, Port::kTcp, Kind::kPrologixEthernet),
+                         false, "the network between it and this computer", "unplug"},
+        UntakenWriteCase{"unplugged", Options(EoiMode::kEndOfBlock), true, "", ""}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
 
 // An instrument that talks on and on without EOI keeps a controller's
 // read going for ever, and neither an AR488 nor a Prologix can be stopped
