@@ -6,6 +6,8 @@
 #   32-bit programs, a CPU model it does not know makes that half fail at
 #   once instead of taking minutes.
 # - The server is left running, so that the tests do not each start one.
+# - Wine's processes outlive this script: none may inherit the lock, or the
+#   next run would wait for them for ever.
 # Usage: make_prefix.sh PREFIX WINE-LOADER
 set -u
 prefix=$1 wine=$2
@@ -14,9 +16,9 @@ mkdir -p "$prefix"
 exec 9>"$prefix.lock"
 flock 9
 if [ ! -f "$prefix/.nicolet-ctest-ready" ]; then
-  QEMU_CPU=none-such "$wine" wineboot >/dev/null 2>&1
+  QEMU_CPU=none-such "$wine" wineboot >/dev/null 2>&1 9>&-
   [ -d "$prefix/drive_c/windows" ] || { echo "FAIL: wineboot made no prefix in $prefix" >&2; exit 1; }
   touch "$prefix/.nicolet-ctest-ready"
 fi
-wineserver -p >/dev/null 2>&1 || true
+wineserver -p >/dev/null 2>&1 9>&- || true
 echo "Wine prefix ready: $prefix"
