@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "drivers/prologix/fd_link_posix.h"
+#include "drivers/prologix/socket_connect_posix.h"
 
 namespace prologix {
 
@@ -70,26 +71,8 @@ std::string ConnectFailure(const std::string& name, int error) {
 // One attempt, on one of the host's addresses; the socket or -1 with the
 // reason in `error`.
 int Connect(const addrinfo& address, Clock::time_point deadline, int& error) {
-  const int fd = socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
-  if (fd < 0) {
-    error = errno;
-    return -1;
-  }
-  if (connect(fd, address.ai_addr, address.ai_addrlen) != 0 && errno != EINPROGRESS) {
-    error = errno;
-    close(fd);
-    return -1;
-  }
-  const int ready = AwaitFd(fd, POLLOUT, deadline);
-  socklen_t size = sizeof error;
-  if (ready <= 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-    if (ready == 0) error = ETIMEDOUT;
-    close(fd);
-    return -1;
-  }
-  const int on = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  const int fd = ConnectSocket(address, deadline, error);
+  if (fd < 0) return fd;
 #if defined(__linux__)
   setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &kUnacknowledgedLimitMs, sizeof kUnacknowledgedLimitMs);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepAliveIdleS, sizeof kKeepAliveIdleS);

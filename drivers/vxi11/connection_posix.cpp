@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "drivers/prologix/socket_connect_posix.h"
 #include "drivers/vxi11/connection.h"
 
 namespace vxi11 {
@@ -79,37 +80,6 @@ class PosixConnection final : public Connection {
   int fd_;
 };
 
-// One attempt on one of the host's addresses: the socket, or -1 with the
-// system's error in `error`.
-int ConnectTo(const addrinfo& address, Clock::time_point deadline, int& error) {
-  const int fd = socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
-  if (fd < 0) {
-    error = errno;
-    return -1;
-  }
-  if (connect(fd, address.ai_addr, address.ai_addrlen) != 0 && errno != EINPROGRESS) {
-    error = errno;
-    close(fd);
-    return -1;
-  }
-  pollfd waiting{fd, POLLOUT, 0};
-  int ready = 0;
-  do {
-    ready = poll(&waiting, 1, MillisecondsUntil(deadline));
-  } while (ready < 0 && errno == EINTR);
-  socklen_t size = sizeof error;
-  if (ready <= 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-    if (ready == 0) error = ETIMEDOUT;
-    close(fd);
-    return -1;
-  }
-  const int on = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  // A gateway switched off mid-transfer is noticed even by a link that waits.
-  setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-  return fd;
-}
-
 }  // namespace
 
 std::unique_ptr<Connection> Connect(const std::string& host, std::uint16_t port, Clock::time_point deadline) {
@@ -124,7 +94,7 @@ std::unique_ptr<Connection> Connect(const std::string& host, std::uint16_t port,
   int error = 0;
   int fd = -1;
   for (const addrinfo* address = found; address != nullptr && fd < 0; address = address->ai_next) {
-    fd = ConnectTo(*address, deadline, error);
+    fd = prologix::ConnectSocket(*address, deadline, error);
   }
   freeaddrinfo(found);
   if (fd < 0) throw NetError(ConnectFailureKind(error), std::strerror(error));
